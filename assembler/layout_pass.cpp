@@ -1,0 +1,277 @@
+// Layout pass: constants, variables, strings, included files, pointer
+// initialisers, patch records, user information and the layout settings.
+#include <array>
+
+#include "assembler/assembler.h"
+#include "assembler/passes.h"
+#include "files/paths.h"
+#include "isa/instruction_table.h"
+#include "isa/line_syntax.h"
+#include "isa/registers_keywords.h"
+
+namespace vexa {
+namespace {
+
+constexpr size_t kTextLimit = 145;
+constexpr size_t kPathLimit = 260;
+constexpr uint64_t kFileSizeLimit = 0x1FFFFF;
+
+// Patch record type of the keywords ptci to ptcf.
+constexpr std::array<uint32_t, 7> kPatchTypes = {kPatchInstruction, kPatchByte, kPatchWord, kPatchDword,
+                                                 kPatchFill,        kPatchString, kPatchFile};
+
+struct Layout {
+    Assembler& a;
+    std::string_view text;  // the line after the keyword
+    int32_t line;
+
+    [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { a.Raise(field, code, line); }
+
+    // Alternating name and value tokens up to ';'.
+    template <typename OnName, typename OnValue>
+    void NameValueList(OnName onName, OnValue onValue) {
+        std::string_view token;
+        bool valuePosition = false;
+        size_t start = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == ' ' || c == ',' || c == ';') {
+                token = text.substr(start, i - start);
+                start = i + 1;
+                if (c == ';') {
+                    if (!valuePosition || token.empty()) Fail(&errStruct::valueError, 1);
+                    onValue(token);
+                    return;
+                }
+                if (token.empty()) continue;
+                if (valuePosition) {
+                    onValue(token);
+                } else {
+                    onName(token);
+                }
+                valuePosition = !valuePosition;
+            }
+        }
+        Fail(&errStruct::stringError, 3);
+    }
+
+    void Constants() {
+        std::string_view name;
+        NameValueList(
+            [&](std::string_view token) {
+                if (a.LookupSymbol(token)) {
+                    a.err.name.assign(token);
+                    Fail(&errStruct::constantError, 2);
+                }
+                name = token;
+            },
+            [&](std::string_view token) {
+                auto value = ParseHexNumber(token);
+                if (!value) Fail(&errStruct::valueError, 1);
+                a.DefineConstant(name, static_cast<int32_t>(*value));
+            });
+    }
+
+    void NumericVariables(uint32_t size, uint32_t maximum) {
+        std::string_view name;
+        NameValueList([&](std::string_view token) { name = token; },
+                      [&](std::string_view token) {
+                          uint32_t value = static_cast<uint32_t>(ResolveValue(a, token, kBuildError, false).value);
+                          if (value > maximum) Fail(&errStruct::valueError, 3);
+                          a.variables.push_back({std::string(name), value, {}, size, size, line});
+                          a.variablesSize += size;
+                      });
+    }
+
+    // The name before the first space of an item of a string or binc line.
+    std::string_view ItemName(int32_t code) {
+        size_t space = text.find(' ');
+        if (space == std::string_view::npos || space == 0) Fail(&errStruct::stringError, code);
+        std::string_view name = text.substr(0, space);
+        text.remove_prefix(space);
+        return name;
+    }
+
+    void Strings() {
+        a.err.argNumber = 1;
+        a.RequireMore(text, line);
+        if (text.size() > kTextLimit) Fail(&errStruct::stringError, 2);
+        bool more = true;
+        while (more) {
+            std::string_view name = ItemName(1);
+            std::string value = a.ReadQuotedText(text, 1, line, more);
+            uint32_t size = static_cast<uint32_t>(value.size() + 1);
+            a.variables.push_back({std::string(name), 0, std::move(value), kStringVariable, size, line});
+            a.variablesSize += size;
+            if (more) {
+                ++a.err.argNumber;
+                a.RequireMore(text, line);
+            }
+        }
+    }
+
+    void IncludedFiles() {
+        a.err.argNumber = 1;
+        a.RequireMore(text, line);
+        if (text.size() > kPathLimit) Fail(&errStruct::stringError, 2);
+        bool more = true;
+        while (more) {
+            std::string_view name = ItemName(7);
+            std::string path = a.ReadQuotedText(text, 7, line, more);
+            if (!IsAbsolutePath(path)) path = a.baseDirectory + path;
+            std::ifstream file(NativePath(path), std::ios::binary);
+            if (!file) Fail(&errStruct::fileError, 7);
+            uint64_t size = StreamSize(file);
+            if (size == 0) Fail(&errStruct::fileError, 8);
+            if (size > kFileSizeLimit) Fail(&errStruct::fileError, 9);
+            uint32_t size32 = static_cast<uint32_t>(size);
+            a.includedFiles.push_back({std::string(name), size32, std::move(path), kIncludedFile, size32, line});
+            if (more) {
+                ++a.err.argNumber;
+                a.RequireMore(text, line);
+            }
+        }
+    }
+
+    void UserInfo(std::vector<UserInfoRecord>& userInfo) {
+        if (!a.showUserInfo) return;
+        a.err.argNumber = 1;
+        a.RequireMore(text, line);
+        if (text.size() > kTextLimit) Fail(&errStruct::stringError, 2);
+        bool more = false;
+        std::string value = a.ReadQuotedText(text, 1, line, more);
+        if (!more) userInfo.push_back({std::move(value), a.err.name, line});
+    }
+
+    // The argument of a layout directive: nullopt for `default`.
+    std::optional<uint32_t> Argument(std::string_view argument) {
+        if (argument == "default") return std::nullopt;
+        return static_cast<uint32_t>(ResolveValue(a, argument, kBuildError, false).value);
+    }
+
+    void CodeStart() {
+        if (a.codeStartGiven) Fail(&errStruct::directiveError, 12);
+        a.codeStartGiven = true;
+        auto value = Argument(NextToken(text));
+        if (!value) {
+            a.codeStart = 0x10000;
+            return;
+        }
+        a.codeStart = *value;
+        if (!IsInPsxRam(a.codeStart)) Fail(&errStruct::layoutError, 4);
+        if (a.codeStart % 4 != 0) Fail(&errStruct::evenError, 1);
+    }
+
+    void VariablesStart() {
+        if (a.variablesStartGiven) Fail(&errStruct::layoutError, 8);
+        a.variablesStartGiven = true;
+        std::string_view argument = NextToken(text);
+        if (a.sharedMode == 1 && argument == "shared") {
+            if (a.variablesLimitGiven) Fail(&errStruct::layoutError, 9);
+            if (a.sharedAddress == -1) Fail(&errStruct::layoutError, 1);
+            a.variablesStart = static_cast<uint32_t>(a.sharedAddress);
+            if (a.sharedLimitSet) {
+                a.variablesLimitGiven = true;
+                a.variablesLimit = static_cast<uint32_t>(a.sharedRemaining);
+            }
+            a.sharedMode = 2;
+        } else if (auto value = Argument(argument)) {
+            a.variablesStart = *value;
+        }
+        if (!IsInPsxRam(a.variablesStart)) Fail(&errStruct::layoutError, 3);
+    }
+
+    void CodeLimit() {
+        if (a.codeLimitGiven) Fail(&errStruct::directiveError, 13);
+        a.codeLimitGiven = true;
+        if (auto value = Argument(NextToken(text))) a.codeLimit = *value;
+    }
+
+    void VariablesLimit() {
+        if (a.sharedMode == 2) Fail(&errStruct::layoutError, 10);
+        if (a.variablesLimitGiven) Fail(&errStruct::layoutError, 7);
+        a.variablesLimitGiven = true;
+        if (auto value = Argument(NextToken(text))) a.variablesLimit = *value;
+    }
+
+    void FileIndex() {
+        if (a.fileIndexGiven) Fail(&errStruct::directiveError, 8);
+        a.fileIndexGiven = true;
+        auto value = Argument(NextToken(text));
+        if (!value) return;
+        a.fileIndex = PlainAddress(*value);
+        if (a.fileIndex % 4 != 0) Fail(&errStruct::evenError, 2);
+        if (!IsInPsxRam(a.fileIndex)) Fail(&errStruct::layoutError, 5);
+    }
+};
+
+}  // namespace
+
+void LayoutLine(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
+    a.lineText = a.lines[a.cursor];
+    a.tableIndex = FindKeyword(a.lineText, a.err, a.skippedLines);
+    if (a.tableIndex != kNoKeyword) {
+        std::string_view text(a.lineText);
+        text.remove_prefix(std::min(text.size(), MnemonicLength(text) + 1));
+        const int32_t line = static_cast<int32_t>(a.cursor);
+        Layout layout{a, text, line};
+        switch (a.tableIndex) {
+            case kConst:
+            case kFaddr: layout.Constants(); break;
+            case kByte: layout.NumericVariables(1, 0xFF); break;
+            case kWord: layout.NumericVariables(2, 0xFFFF); break;
+            case kDword: layout.NumericVariables(4, 0xFFFFFFFF); break;
+            case kPtci:
+            case kPtcb:
+            case kPtcw:
+            case kPtcd:
+            case kPtcm:
+            case kPtcs:
+            case kPtcf:
+                if (insert) {
+                    PatchRecord patch;
+                    patch.text.assign(text);
+                    patch.type = kPatchTypes[static_cast<size_t>(a.tableIndex - kPtci)];
+                    patch.line = line;
+                    a.patches.push_back(std::move(patch));
+                }
+                break;
+            case kString: layout.Strings(); break;
+            case kGetAdr: a.pointerInits.push_back({std::string(text), line}); break;
+            case kCodeStart: layout.CodeStart(); break;
+            case kVariables: layout.VariablesStart(); break;
+            case kCodeLimit: layout.CodeLimit(); break;
+            case kVariablesLimit: layout.VariablesLimit(); break;
+            case kFileIndex: layout.FileIndex(); break;
+            case kUserInfo: layout.UserInfo(userInfo); break;
+            case kBinc: layout.IncludedFiles(); break;
+            default: break;
+        }
+        a.lines[a.cursor].clear();
+    }
+    ++a.cursor;
+}
+
+void PlaceVariables(Assembler& a, bool final) {
+    const uint32_t codeEnd = a.codeStart + 4u * (a.cursor - a.skippedLines + a.extraWords);
+    if (!final) {
+        for (VariableRecord& file : a.includedFiles) {
+            a.variablesSize += file.size;
+            a.variables.push_back(std::move(file));
+        }
+        a.includedFiles.clear();
+    }
+    uint32_t address = codeEnd;
+    if (final && PlainAddress(a.variablesStart) != 0) address = a.variablesStart;
+    for (const VariableRecord& v : a.variables) {
+        if (!final && a.LookupSymbol(v.name)) {
+            a.err.name = v.name;
+            a.Raise(&errStruct::variableError, 1, v.line);
+        }
+        a.DefineVariable(v.name, static_cast<int32_t>(address));
+        address += v.size;
+    }
+    if (!IsInPsxRam(address)) a.RaiseNoLine(&errStruct::layoutError, 2);
+}
+
+}  // namespace vexa

@@ -1,0 +1,41 @@
+#include "build/build_pipeline.h"
+
+#include "assembler/assembler.h"
+#include "assembler/passes.h"
+#include "files/line_store.h"
+#include "isa/word_encoder.h"
+
+namespace vexa {
+
+void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRecord>& userInfo) {
+    for (uint32_t counter = 0; counter < bound; ++counter) {
+        if (NextLine(a)) LayoutLine(a, insert, userInfo);
+    }
+    PlaceVariables(a, false);
+    RewindForPass(a);
+    for (uint32_t counter = 0; counter < bound; ++counter) {
+        if (NextLine(a)) bound += AddressLine(a, 0);
+    }
+    PlaceVariables(a, true);
+    bound += RewindForPass(a);
+    ResolvePointerInits(a);
+    for (uint32_t counter = 0; counter < bound; ++counter) {
+        if (NextLine(a)) {
+            CodeLine(a, 0);
+            EncodeWord(a, true);
+        }
+    }
+    FinalisePatches(a);
+}
+
+OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
+                         std::vector<UserInfoRecord>& userInfo) {
+    const uint32_t bound = LoadSource(a, inputPath);
+    SetBaseDirectory(a, inputPath);
+    RunPasses(a, bound, insert, userInfo);
+    OutputCounts counts = WriteOutput(a, outputPath, insert);
+    a.ResetAssembler();
+    return counts;
+}
+
+}  // namespace vexa

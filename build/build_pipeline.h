@@ -1,0 +1,21 @@
+// The fixed order of the passes over the line store, and the whole
+// single-source build from the source file to the output file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "assembler/records.h"
+#include "files/output_writer.h"
+
+namespace vexa {
+
+class Assembler;
+
+void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRecord>& userInfo);
+
+OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
+                         std::vector<UserInfoRecord>& userInfo);
+
+}  // namespace vexa

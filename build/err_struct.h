@@ -1,0 +1,42 @@
+// The one error record of the system: category codes, the line, a number and a name.
+// Code that finds a problem fills the working record and throws a copy of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vexa {
+
+struct errStruct {
+    int32_t kind = 0;
+    int32_t instructionError = 0;
+    int32_t valueError = 0;
+    int32_t constantError = 0;
+    int32_t variableError = 0;
+    int32_t stringError = 0;
+    int32_t directiveError = 0;
+    int32_t evenError = 0;
+    int32_t regIndex = 0;
+    int32_t fileError = 0;
+    int32_t stringsLimit = 0;
+    int32_t line = -1;
+    int32_t layoutError = 0;
+    int32_t argNumber = 1;
+    int32_t reg1Error = 0;
+    int32_t reg2Error = 0;
+    int32_t reg3Error = 0;
+    std::string name;
+
+    void Reset() { *this = errStruct{}; }
+};
+
+// Build error kinds.
+constexpr int32_t kBuildError = 1;
+constexpr int32_t kGeneratorError = 2;
+
+// The console lines a record stands for, each ending in CR LF except the
+// catch-all text of an unknown kind. The location header is not included.
+std::vector<std::string> FormatErrorMessages(const errStruct& record);
+
+}  // namespace vexa

@@ -1,0 +1,41 @@
+// Turns a caught error record into console lines: the module header of
+// project and packet builds, the messages, the "Show error file" path, and the
+// clean-up after a build error.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "build/build_state.h"
+#include "build/console.h"
+#include "build/err_struct.h"
+
+namespace vexa {
+
+class Assembler;
+class PrjManager;
+
+// One build error as an editor would show it: the file, the line within it
+// (-1 for none) and the message texts without line ends.
+struct Diagnostic {
+    std::string file;
+    int32_t line = -1;
+    std::vector<std::string> messages;
+};
+
+// Everything a build works with, owned by the application object.
+struct BuildServices {
+    Assembler& assembler;
+    PrjManager& projectList;
+    BuildState& state;
+    Console& console;
+    BuildHost& host;
+    // Called for every reported build error, when set.
+    std::function<void(const Diagnostic&)> onBuildError;
+};
+
+void ReportError(BuildServices& s, errStruct record);
+void ResetErrorState(BuildServices& s);
+
+}  // namespace vexa

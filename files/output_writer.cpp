@@ -1,0 +1,256 @@
+// Output writer. The image is prepared in memory first (patch bytes, included
+// files, offsets), so a failing build leaves the file as it was; a new file is
+// written beside its target and moved over it when complete.
+#include "files/output_writer.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "assembler/assembler.h"
+#include "files/line_store.h"
+#include "files/paths.h"
+
+namespace vexa {
+namespace {
+
+struct Chunk {
+    uint64_t offset = 0;
+    std::string bytes;
+};
+
+void AppendLittleEndian(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Up to the first zero byte, then one zero byte.
+void AppendZeroTerminated(std::string& out, const std::string& text) {
+    out.append(text.c_str());
+    out.push_back('\0');
+}
+
+std::string CodeBytes(const Assembler& a) {
+    std::string bytes;
+    bytes.reserve(4u * a.codeWordCount);
+    for (uint32_t i = 0; i < a.codeWordCount; ++i) AppendLittleEndian(bytes, a.codeWords[i], 4);
+    return bytes;
+}
+
+// Reads a file that was measured earlier; a changed size is an error.
+std::string ReadMeasuredFile(Assembler& a, const std::string& path, uint32_t size, int32_t missingCode,
+                             int32_t changedCode) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) a.RaiseNoLine(&errStruct::fileError, missingCode);
+    if (bytes.size() != size) a.RaiseNoLine(&errStruct::fileError, changedCode);
+    return bytes;
+}
+
+std::string VariablesImage(Assembler& a) {
+    std::string image;
+    image.reserve(a.variablesSize);
+    a.err.argNumber = 1;
+    for (const VariableRecord& v : a.variables) {
+        switch (v.type) {
+            case kByteVariable: AppendLittleEndian(image, v.value, 1); break;
+            case kWordVariable: AppendLittleEndian(image, v.value, 2); break;
+            case kDwordVariable: AppendLittleEndian(image, v.value, 4); break;
+            case kStringVariable: AppendZeroTerminated(image, v.text); break;
+            case kIncludedFile: image += ReadMeasuredFile(a, v.text, v.value, 7, 11); break;
+            default: break;
+        }
+    }
+    return image;
+}
+
+// Checks every patch against the file and its value range and reads its bytes.
+std::vector<Chunk> PreparePatches(Assembler& a, uint64_t fileSize) {
+    std::vector<Chunk> chunks;
+    chunks.reserve(a.patches.size());
+    for (PatchRecord& patch : a.patches) {
+        const uint32_t plain = PlainAddress(patch.address);
+        uint64_t length = 0;
+        switch (patch.type) {
+            case kPatchInstruction:
+            case kPatchDword: length = 4; break;
+            case kPatchByte: length = 1; break;
+            case kPatchWord: length = 2; break;
+            case kPatchFill: length = uint64_t{patch.width} * patch.count; break;
+            case kPatchString: length = std::string(patch.text.c_str()).size() + 1; break;
+            case kPatchFile: length = patch.count; break;
+            default: break;
+        }
+        if (plain < a.fileIndex || plain - a.fileIndex + length > fileSize) {
+            a.Raise(&errStruct::directiveError, 15, patch.line);
+        }
+        patch.address = plain - a.fileIndex;
+        Chunk chunk{patch.address, {}};
+        switch (patch.type) {
+            case kPatchInstruction:
+                if (patch.address % 4 != 0) a.Raise(&errStruct::evenError, 1, patch.line);
+                AppendLittleEndian(chunk.bytes, patch.value, 4);
+                break;
+            case kPatchByte:
+                if (patch.value > 0xFF) a.Raise(&errStruct::valueError, 3, patch.line);
+                AppendLittleEndian(chunk.bytes, patch.value, 1);
+                break;
+            case kPatchWord:
+                if (patch.value > 0xFFFF) a.Raise(&errStruct::valueError, 3, patch.line);
+                AppendLittleEndian(chunk.bytes, patch.value, 2);
+                break;
+            case kPatchDword: AppendLittleEndian(chunk.bytes, patch.value, 4); break;
+            case kPatchFill: chunk.bytes.assign(length, static_cast<char>(patch.value & 0xFF)); break;
+            case kPatchString: AppendZeroTerminated(chunk.bytes, patch.text); break;
+            case kPatchFile: chunk.bytes = ReadMeasuredFile(a, patch.text, patch.count, 4, 10); break;
+            default: break;
+        }
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks;
+}
+
+// Offset of the variables image in the file, given where offset 0 lies.
+uint64_t VariablesOffset(Assembler& a, uint32_t fileStart, uint64_t codeOffset) {
+    a.variablesStart = PlainAddress(a.variablesStart);
+    if (a.variablesStart == 0) return codeOffset + 4ull * a.codeWordCount;
+    if (a.variablesStart < fileStart) a.RaiseNoLine(&errStruct::layoutError, 11);
+    return a.variablesStart - fileStart;
+}
+
+// The packet's shared variables area after a module is written.
+void UpdateSharedArea(Assembler& a) {
+    if (a.sharedMode == 1 && a.sharedAddress == -1) {
+        uint32_t end = a.variablesStart != 0 ? a.variablesStart + a.variablesSize
+                                             : a.codeStart + 4u * a.codeWordCount + a.variablesSize;
+        a.sharedAddress = static_cast<int32_t>(end);
+        if (a.variablesLimitGiven) {
+            a.sharedLimitSet = true;
+            a.sharedRemaining = static_cast<int32_t>(a.variablesLimit - a.variablesSize);
+        }
+    } else if (a.sharedMode == 2) {
+        a.sharedAddress += static_cast<int32_t>(a.variablesSize);
+        if (a.sharedLimitSet) a.sharedRemaining -= static_cast<int32_t>(a.variablesSize);
+    }
+}
+
+bool WriteChunk(std::ostream& out, uint64_t offset, const std::string& bytes) {
+    if (bytes.empty()) return true;
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// Applies the patches, then the code and the variables, to an open file.
+void InsertInto(Assembler& a, std::fstream& file) {
+    file.seekp(0, std::ios::end);
+    const std::streamoff end = file.tellp();
+    const uint64_t fileSize = end < 0 ? 0 : static_cast<uint64_t>(end);
+    std::vector<Chunk> chunks = PreparePatches(a, fileSize);
+    const uint64_t codeOffset = a.codeStart - a.fileIndex;
+    std::string variables = VariablesImage(a);
+    const uint64_t variablesOffset = VariablesOffset(a, a.fileIndex, codeOffset);
+    chunks.push_back({codeOffset, CodeBytes(a)});
+    chunks.push_back({variablesOffset, std::move(variables)});
+    for (const Chunk& chunk : chunks) {
+        if (!WriteChunk(file, chunk.offset, chunk.bytes)) a.RaiseNoLine(&errStruct::fileError, 3);
+    }
+    file.flush();
+    if (!file) a.RaiseNoLine(&errStruct::fileError, 3);
+    UpdateSharedArea(a);
+}
+
+void WriteNewFile(Assembler& a, std::string_view outputPath) {
+    std::string variables = VariablesImage(a);
+    const uint64_t variablesOffset = VariablesOffset(a, PlainAddress(a.codeStart), 0);
+    const std::string target = NativePath(outputPath);
+    const std::string temporary = target + ".vexa-part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) a.RaiseNoLine(&errStruct::fileError, 3);
+        bool written = WriteChunk(out, 0, CodeBytes(a)) && WriteChunk(out, variablesOffset, variables);
+        out.close();
+        if (!written || !out) {
+            std::remove(temporary.c_str());
+            a.RaiseNoLine(&errStruct::fileError, 3);
+        }
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        a.RaiseNoLine(&errStruct::fileError, 3);
+    }
+    UpdateSharedArea(a);
+}
+
+}  // namespace
+
+OutputCounts ComputeByteCounts(const Assembler& a) {
+    OutputCounts counts;
+    counts.codeBytes = 4u * a.codeWordCount;
+    counts.variableBytes = a.variablesSize;
+    if (a.variablesStart == 0) {
+        counts.codeBytes += counts.variableBytes;
+    } else {
+        counts.variablesSeparate = true;
+    }
+    return counts;
+}
+
+OutputCounts CheckInsertLayout(Assembler& a) {
+    a.codeStart = PlainAddress(a.codeStart);
+    if (!a.codeStartGiven && !a.fileIndexGiven) a.RaiseNoLine(&errStruct::directiveError, 10);
+    if (static_cast<int32_t>(a.codeStart) < static_cast<int32_t>(a.fileIndex)) {
+        a.RaiseNoLine(&errStruct::directiveError, 9);
+    }
+    OutputCounts counts = ComputeByteCounts(a);
+    if (counts.codeBytes != 0 && a.codeLimit != 0 && counts.codeBytes > a.codeLimit) {
+        a.RaiseNoLine(&errStruct::directiveError, 11);
+    }
+    if (a.sharedMode == 2 && counts.variableBytes != 0 && a.sharedLimitSet && a.sharedRemaining <= 0) {
+        a.RaiseNoLine(&errStruct::layoutError, 6);
+    }
+    if (a.variablesStart != 0 && a.variablesLimit != 0 && counts.variableBytes > a.variablesLimit) {
+        a.RaiseNoLine(&errStruct::layoutError, 6);
+    }
+    return counts;
+}
+
+OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert) {
+    OutputCounts counts;
+    if (insert) {
+        counts = CheckInsertLayout(a);
+        std::fstream file(NativePath(outputPath), std::ios::in | std::ios::out | std::ios::binary);
+        if (!file) a.RaiseNoLine(&errStruct::fileError, 3);
+        InsertInto(a, file);
+    } else {
+        counts = ComputeByteCounts(a);
+        WriteNewFile(a, outputPath);
+    }
+    ResetLines(a);
+    return counts;
+}
+
+void OpenPacketOutput(Assembler& a, std::string_view outputPath) {
+    a.packetOutput.open(NativePath(outputPath), std::ios::in | std::ios::out | std::ios::binary);
+    if (!a.packetOutput) {
+        a.packetOutput.clear();
+        a.RaiseNoLine(&errStruct::fileError, 3);
+    }
+    a.sharedMode = 1;
+}
+
+OutputCounts WritePacketModule(Assembler& a) {
+    OutputCounts counts = CheckInsertLayout(a);
+    InsertInto(a, a.packetOutput);
+    ResetLines(a);
+    return counts;
+}
+
+void ClosePacketOutput(Assembler& a) {
+    if (a.packetOutput.is_open()) a.packetOutput.close();
+    a.packetOutput.clear();
+    a.sharedMode = 0;
+    a.sharedAddress = -1;
+    a.sharedRemaining = 0;
+    a.sharedLimitSet = false;
+}
+
+}  // namespace vexa

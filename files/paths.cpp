@@ -1,0 +1,88 @@
+// Path helpers and whole-file reads.
+#include "files/paths.h"
+
+#include <iterator>
+
+namespace vexa {
+namespace {
+constexpr bool IsSeparator(char c) {
+#ifdef _WIN32
+    return c == '\\';
+#else
+    return c == '\\' || c == '/';
+#endif
+}
+
+size_t LastSeparator(std::string_view path) {
+    for (size_t i = path.size(); i > 0; --i) {
+        if (IsSeparator(path[i - 1])) return i - 1;
+    }
+    return std::string_view::npos;
+}
+}  // namespace
+
+std::string DirectoryOf(std::string_view path) {
+    size_t last = LastSeparator(path);
+    return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
+}
+
+std::string FileNameOf(std::string_view path) {
+    size_t last = LastSeparator(path);
+    return std::string(last == std::string_view::npos ? path : path.substr(last + 1));
+}
+
+bool IsAbsolutePath(std::string_view path) {
+    if (path.find(':') != std::string_view::npos) return true;
+#ifndef _WIN32
+    if (!path.empty() && path.front() == '/') return true;
+#endif
+    return false;
+}
+
+bool StripLeadingSpaces(std::string& line) {
+    size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) {
+        line.clear();
+        return false;
+    }
+    line.erase(0, start);
+    return true;
+}
+
+uint64_t StreamSize(std::istream& stream) {
+    stream.seekg(0, std::ios::end);
+    std::streamoff size = stream.tellg();
+    stream.seekg(0, std::ios::beg);
+    return size < 0 ? 0 : static_cast<uint64_t>(size);
+}
+
+std::string NativePath(std::string_view path) {
+    std::string native(path);
+#ifndef _WIN32
+    for (char& c : native) {
+        if (c == '\\') c = '/';
+    }
+#endif
+    return native;
+}
+
+bool ReadWholeFile(std::string_view path, std::string& bytes) {
+    std::ifstream in(NativePath(path), std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool ReadTextFile(std::string_view path, std::string& text) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    text.clear();
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text.push_back(bytes[i]);
+    }
+    return true;
+}
+
+}  // namespace vexa

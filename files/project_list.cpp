@@ -1,0 +1,118 @@
+// Reading module lists and loading a project's modules into one line store.
+#include "files/project_list.h"
+
+#include "assembler/assembler.h"
+#include "files/line_store.h"
+#include "files/paths.h"
+
+namespace vexa {
+
+void PrjManager::Fail(int code) {
+    error.errorCode = code;
+    throw &error;
+}
+
+uint32_t PrjManager::Read(std::string_view path) {
+    Clear();
+    listPath.assign(path);
+    const std::string directory = DirectoryOf(path);
+    std::string text;
+    if (!ReadTextFile(path, text)) Fail(1);
+    if (text.empty()) Fail(2);
+    size_t start = 0;
+    uint32_t n = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!StripLeadingSpaces(line) || line.front() == ';') continue;
+        if (++n > fileLimit) {
+            Clear();
+            Fail(3);
+        }
+        if (!IsAbsolutePath(line)) line = directory + line;
+        if (line.size() > kPathLimit) {
+            Clear();
+            Fail(4);
+        }
+        entries.push_back({std::move(line), 0, -1});
+    }
+    entryCount = static_cast<uint32_t>(entries.size());
+    if (entryCount == 0) Fail(2);
+    return entryCount;
+}
+
+void PrjManager::SetLineRange(uint32_t i, int32_t firstLine, int32_t lastLine) {
+    entries[i].firstLine = firstLine;
+    entries[i].lastLine = lastLine;
+}
+
+std::string PrjManager::FindModuleByLine(int32_t& line) const {
+    for (const ProjectEntry& entry : entries) {
+        if (entry.firstLine <= line && line <= entry.lastLine) {
+            line -= entry.firstLine;
+            return entry.path;
+        }
+    }
+    return listPath;
+}
+
+void PrjManager::Clear() {
+    entries.clear();
+    entryCount = 0;
+}
+
+std::string ReversedPathText(std::string_view path) {
+    std::string result;
+    std::string_view rest = path;
+    while (true) {
+        size_t last = rest.find_last_of(
+#ifdef _WIN32
+            "\\"
+#else
+            "\\/"
+#endif
+        );
+        if (last == std::string_view::npos) {
+            result += rest;
+            return result;
+        }
+        result += rest.substr(last + 1);
+        result += rest[last];
+        rest = rest.substr(0, last);
+    }
+}
+
+uint32_t LoadProjectSources(Assembler& a, PrjManager& list, std::string_view projectPath) {
+    PrepareLoad(a);
+    const uint32_t modules = list.Read(projectPath);
+    a.lines.clear();
+    a.lines.reserve(modules * kLinesPerSource + 100);
+    for (uint32_t i = 0; i < modules; ++i) {
+        const std::string path = list.EntryPath(i);
+        std::string text;
+        a.err.name = path;
+        if (!ReadTextFile(path, text)) a.RaiseNoLine(&errStruct::fileError, 1);
+        if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
+        const uint32_t firstLine = a.lineCount;
+        if (!AppendLines(a, text, kLinesPerSource)) a.RaiseNoLine(&errStruct::stringsLimit, 1);
+        list.SetLineRange(i, static_cast<int32_t>(firstLine), static_cast<int32_t>(a.lineCount) - 1);
+    }
+    a.codeWords.clear();
+    a.codeWords.reserve(a.lineCount);
+    return a.lineCount;
+}
+
+std::string ListErrorMessage(int errorCode, bool packet) {
+    const char* list = packet ? "paket" : "project";
+    switch (errorCode) {
+        case 1: return std::string("Cant open ") + list + " file\r\n";
+        case 2: return std::string("Empty ") + list + " file\r\n";
+        case 3: return std::string("Files limit in ") + list + " is exceeded\r\n";
+        case 4: return std::string("Path in ") + list + " file is too long\r\n";
+        default: return {};
+    }
+}
+
+}  // namespace vexa

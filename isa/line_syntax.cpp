@@ -1,0 +1,169 @@
+// Tokens and operand values.
+#include "isa/line_syntax.h"
+
+#include "assembler/assembler.h"
+
+namespace vexa {
+namespace {
+
+constexpr bool IsLeadingSeparator(char c) { return c == ' ' || c == '$' || c == '(' || c == ')' || c == ','; }
+constexpr bool EndsToken(char c) {
+    return c == ' ' || c == '#' || c == '$' || c == '(' || c == ')' || c == ',' || c == ';';
+}
+
+enum class Suffix { None, Lo, Hi, Hd };
+
+Suffix SuffixOf(std::string_view text) {
+    if (text.size() <= 3) return Suffix::None;
+    std::string_view s = text.substr(text.size() - 3);
+    if (s == "_lo") return Suffix::Lo;
+    if (s == "_hi") return Suffix::Hi;
+    if (s == "_hd") return Suffix::Hd;
+    return Suffix::None;
+}
+
+int32_t ApplySuffix(Suffix suffix, int32_t v) {
+    switch (suffix) {
+        case Suffix::Lo: return LowHalf(v);
+        case Suffix::Hi: return HighHalf(v);
+        case Suffix::Hd: return HighHalfDirect(v);
+        case Suffix::None: break;
+    }
+    return v;
+}
+
+bool IsEmptyNumber(std::string_view text) {
+    if (text.substr(0, 2) == "0x") {
+        text.remove_prefix(2);
+    } else if (!text.empty() && text.front() == '-') {
+        text.remove_prefix(1);
+    }
+    return text.empty();
+}
+
+}  // namespace
+
+int32_t HighHalf(int32_t v) { return (v >> 16) + ((v & 0xFFFF) >= 0x8000 ? 1 : 0); }
+int32_t HighHalfDirect(int32_t v) { return v >> 16; }
+int32_t LowHalf(int32_t v) { return v & 0xFFFF; }
+
+std::string_view NextToken(std::string_view& line) {
+    size_t start = 0;
+    while (start < line.size() && IsLeadingSeparator(line[start])) ++start;
+    size_t end = start;
+    while (end < line.size() && !EndsToken(line[end])) ++end;
+    std::string_view token = line.substr(start, end - start);
+    line.remove_prefix(end);
+    return token;
+}
+
+OffsetToken NextOffsetToken(std::string_view& line) {
+    int parentheses = 0;
+    size_t start = 0;
+    while (start < line.size()) {
+        char c = line[start];
+        if (c == '(') {
+            ++parentheses;
+        } else if (c != ' ' && c != '$' && c != ')' && c != ',') {
+            break;
+        }
+        ++start;
+    }
+    size_t end = start;
+    while (end < line.size()) {
+        char c = line[end];
+        if (c == ')') {
+            ++parentheses;
+            break;
+        }
+        if (c == ' ' || c == '#' || c == '$' || c == '(' || c == ',' || c == ';') break;
+        ++end;
+    }
+    OffsetToken result{line.substr(start, end - start), false};
+    result.baseOnly = parentheses == 2 && result.token.size() == 2;
+    line.remove_prefix(end);
+    return result;
+}
+
+std::optional<uint32_t> ParseHexNumber(std::string_view text) {
+    if (text.substr(0, 2) == "0x") text.remove_prefix(2);
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.size() > 8) return std::nullopt;
+    uint32_t value = 0;
+    for (char c : text) {
+        uint32_t digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<uint32_t>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        } else {
+            return std::nullopt;
+        }
+        value = (value << 4) | digit;
+    }
+    return negative ? 0u - value : value;
+}
+
+ResolvedValue ResolveValue(Assembler& a, std::string_view text, int32_t errorKind, bool labelAddresses) {
+    if (IsEmptyNumber(text)) a.RaiseAtCursor(&errStruct::valueError, 2, errorKind);
+    if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant};
+    if (auto symbol = a.LookupSymbol(text)) return {symbol->value, symbol->kind};
+    if (text.size() > 3) {
+        auto base = a.LookupSymbol(text.substr(0, text.size() - 3));
+        Suffix suffix = SuffixOf(text);
+        if (base && suffix != Suffix::None) {
+            int32_t v = base->value;
+            if (labelAddresses && base->kind == kLabel) v = static_cast<int32_t>(a.codeStart + 4u * static_cast<uint32_t>(v));
+            return {ApplySuffix(suffix, v), base->kind};
+        }
+    }
+    a.RaiseAtCursor(&errStruct::constantError, 1, errorKind);
+}
+
+LayoutValue ResolveLayoutValue(Assembler& a, std::string_view text) {
+    if (!IsEmptyNumber(text) && !ParseHexNumber(text) && !a.LookupSymbol(text) && SuffixOf(text) != Suffix::None) {
+        auto base = a.LookupSymbol(text.substr(0, text.size() - 3));
+        if (base && base->kind == kVariable) return {base->value, kVariable, true};
+    }
+    ResolvedValue v = ResolveValue(a, text, kBuildError, false);
+    return {v.value, v.kind, false};
+}
+
+ProbedValue TryResolveValue(const Assembler& a, std::string_view text) {
+    if (text.empty()) return {};
+    if (auto number = ParseHexNumber(text)) return {true, static_cast<int32_t>(*number), kConstant, false};
+    bool suffix = SuffixOf(text) != Suffix::None;
+    std::string_view name = suffix ? text.substr(0, text.size() - 3) : text;
+    if (auto symbol = a.LookupSymbol(name)) return {true, symbol->value, symbol->kind, suffix};
+    return {false, 0, 0, suffix};
+}
+
+ResolvedValue ResolveBranchValue(Assembler& a, std::string_view text) {
+    if (!text.empty() && text.front() == '@') {
+        ResolvedValue v = ResolveValue(a, text.substr(1), kBuildError, false);
+        if (v.kind != kConstant) a.RaiseAtCursor(&errStruct::directiveError, 17);
+        return {v.value, kAbsoluteTarget};
+    }
+    return ResolveValue(a, text, kBuildError, false);
+}
+
+int32_t ResolveShiftArgument(Assembler& a, std::string_view text) {
+    if (text.empty()) {
+        a.err.kind = kBuildError;
+        a.err.directiveError = 5;
+        throw errStruct(a.err);
+    }
+    if (auto number = ParseHexNumber(text)) return static_cast<int32_t>(*number);
+    if (auto symbol = a.LookupSymbol(text)) return symbol->value;
+    a.err.kind = kBuildError;
+    a.err.directiveError = 4;
+    throw errStruct(a.err);
+}
+
+}  // namespace vexa

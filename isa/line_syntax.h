@@ -1,0 +1,61 @@
+// Cutting an instruction line into tokens, and turning an operand token into
+// a value: hexadecimal numbers, symbols, the _lo/_hi/_hd halves and '@' targets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vexa {
+
+class Assembler;
+
+// Next operand token; the view is advanced past it (its terminator stays).
+std::string_view NextToken(std::string_view& line);
+
+struct OffsetToken {
+    std::string_view token;
+    bool baseOnly = false;  // the form (reg) with no offset
+};
+// The offset token of a load or store, as the address pass reads it.
+OffsetToken NextOffsetToken(std::string_view& line);
+
+std::optional<uint32_t> ParseHexNumber(std::string_view text);
+
+struct ResolvedValue {
+    int32_t value = 0;
+    int32_t kind = 0;
+};
+
+// Value of an operand; raises "Number syntax error" or "Constant name is not
+// define" with the given error kind and line = cursor.
+ResolvedValue ResolveValue(Assembler& a, std::string_view text, int32_t errorKind, bool labelAddresses);
+
+struct LayoutValue {
+    int32_t value = 0;
+    int32_t kind = 0;
+    bool deferred = false;  // a variable written with a suffix: not split yet
+};
+LayoutValue ResolveLayoutValue(Assembler& a, std::string_view text);
+
+struct ProbedValue {
+    bool resolved = false;
+    int32_t value = 0;
+    int32_t kind = 0;
+    bool suffix = false;
+};
+// Never throws.
+ProbedValue TryResolveValue(const Assembler& a, std::string_view text);
+
+// Branch target: '@' marks an absolute address (kind 3).
+ResolvedValue ResolveBranchValue(Assembler& a, std::string_view text);
+
+// Shift count of a pointer initialiser.
+int32_t ResolveShiftArgument(Assembler& a, std::string_view text);
+
+// The halves of a 32-bit value as the suffixes take them.
+int32_t HighHalf(int32_t v);         // _hi: rounds for a sign-extended low half
+int32_t HighHalfDirect(int32_t v);   // _hd
+int32_t LowHalf(int32_t v);          // _lo
+
+}  // namespace vexa

@@ -1,0 +1,402 @@
+// Operand rules of the native syntax letters, the loads and stores, and one
+// small handler per pseudo-instruction kind.
+#include "isa/operand_rules.h"
+
+#include "assembler/assembler.h"
+#include "isa/instruction_table.h"
+#include "isa/line_syntax.h"
+#include "isa/registers_keywords.h"
+#include "isa/word_encoder.h"
+
+namespace vexa {
+namespace {
+
+constexpr int32_t kZr = 0;
+constexpr int32_t kAt = 1;
+constexpr int32_t kSp = 29;
+constexpr int32_t kRa = 31;
+
+// The state of one line being parsed.
+struct LineParser {
+    Assembler& a;
+    const InstructionDef& row;
+    std::string_view ops;
+    const OperandContext& ctx;
+    InstructionRecord& rec;
+
+    std::string_view Token() { return NextToken(ops); }
+    int32_t Register(std::string_view text) { return FindRegister(text, a.err, a.cursor); }
+    int32_t Register() { return Register(Token()); }
+
+    // A value operand; labels written with a suffix stand for their address
+    // where `labelAddresses` asks for it (build only).
+    ResolvedValue Value(std::string_view text, bool labelAddresses = false) {
+        return ResolveValue(a, text, ctx.errorKind, ctx.build && labelAddresses);
+    }
+    // Values of kinds that the address pass reads.
+    int32_t LayoutOrValue(std::string_view text) {
+        return ctx.build ? ResolveLayoutValue(a, text).value : Value(text).value;
+    }
+
+    void Immediate16(int32_t v) { CheckImmediate16(a, v, ctx.errorKind); }
+
+    // Branch target of syntax A and B, BEQZ, BNEZ, SKIP and SKIR.
+    int32_t BranchTarget(std::string_view text) {
+        if (!ctx.build) {
+            int32_t v = Value(text).value;
+            Immediate16(v);
+            return v;
+        }
+        ResolvedValue v = ResolveBranchValue(a, text);
+        return ComputeBranchOffset(a, v.value, v.kind, ctx.wordIndex, ctx.patchAddress);
+    }
+
+    // A pseudo-instruction's target that names a label further down waits
+    // for the code pass.
+    void PseudoBranchTarget(std::string_view text) {
+        if (ctx.build && !text.empty() && text.front() != '@' && !TryResolveValue(a, text).resolved) {
+            MakePending(rec, text);
+            return;
+        }
+        rec.op3 = BranchTarget(text);
+    }
+
+    static void MakePending(InstructionRecord& r, std::string_view text) {
+        r.pending = true;
+        r.symbol.assign(text);
+        r.op3 = 0;
+    }
+
+    void JumpTarget(std::string_view text) {
+        ResolvedValue v = Value(text);
+        if (!ctx.build) {
+            rec.op3 = v.value % 4 == 0 ? v.value / 4 : -1;
+        } else if (v.kind == kVariable) {
+            a.RaiseAtCursor(&errStruct::valueError, 5);
+        } else if (v.kind == kLabel) {
+            rec.op3 = static_cast<int32_t>(a.codeStart / 4 + static_cast<uint32_t>(v.value));
+        } else if (v.value % 4 == 0) {
+            rec.op3 = v.value / 4;
+        } else {
+            a.err.kind = kBuildError;
+            a.err.evenError = 1;
+            a.err.line = static_cast<int32_t>(a.cursor);
+            rec.op3 = v.value;
+        }
+        CheckJumpTarget(a, rec.op3, ctx.errorKind);
+    }
+
+    // The extra LUI of a two-word form writes the line's base register.
+    void TwoWordForm() {
+        InstructionRecord& lui = a.extra;
+        lui.Reset();
+        lui.index = Assembler::kLuiIndex;
+        lui.regcount = 1;
+        lui.op1 = rec.op2;
+        lui.pending = rec.pending;
+        lui.symbol = rec.symbol;
+    }
+    void KnownSplit(int32_t v, bool isLi) {
+        TwoWordForm();
+        SplitValue(v, isLi, a.extra.op3, rec.op3);
+    }
+    void PendingSplit(std::string_view text) {
+        MakePending(rec, text);
+        TwoWordForm();
+    }
+
+    bool Native();
+    bool LoadStore();
+    bool Pseudo();
+    bool LoadImmediate(std::string_view second);
+};
+
+bool LineParser::Native() {
+    switch (row.syntax) {
+        case kNoOperands: break;
+        case '0': rec.op1 = Register(); break;
+        case '1':
+            rec.op1 = Register();
+            rec.op2 = Register();
+            break;
+        case '2':
+            rec.op1 = Register();
+            rec.op2 = Register();
+            rec.op3 = Register();
+            break;
+        case '3':
+            rec.op1 = Register();
+            rec.op3 = Value(Token(), true).value;
+            Immediate16(rec.op3);
+            break;
+        case '4':
+            rec.op1 = Register();
+            rec.op2 = Register();
+            rec.op3 = Value(Token(), true).value;
+            CheckUpperBound(a, rec.op3, 0x1F, ctx.errorKind);
+            break;
+        case '5':
+            rec.op1 = Register();
+            rec.op2 = Register();
+            rec.op3 = Value(Token(), true).value;
+            Immediate16(rec.op3);
+            break;
+        case '7': JumpTarget(Token()); break;
+        case '8':
+            rec.op3 = Value(Token()).value;
+            CheckUpperBound(a, rec.op3, 0xFFFFF, ctx.errorKind);
+            break;
+        case '9':
+            rec.op3 = Value(Token()).value;
+            CheckUpperBound(a, rec.op3, 0x1FFFFFF, ctx.errorKind);
+            break;
+        case 'A':
+            rec.op1 = Register();
+            rec.op2 = Register();
+            rec.op3 = BranchTarget(Token());
+            break;
+        case 'B':
+            rec.op1 = Register();
+            rec.op3 = BranchTarget(Token());
+            break;
+        default: break;
+    }
+    return false;
+}
+
+constexpr bool IsStore(uint32_t code) { return (code >= 0x28 && code <= 0x2E) || code == 0x3A; }
+
+bool LineParser::LoadStore() {
+    const bool zeroStore = row.kind == kPseudoSZX;
+    if (!zeroStore) rec.op1 = Register();
+    if (!ctx.build) {
+        rec.op3 = Value(Token()).value;
+        rec.op2 = Register();
+        CheckUpperBound(a, rec.op3, 0xFFFF, ctx.errorKind);
+        return false;
+    }
+    OffsetToken offset = NextOffsetToken(ops);
+    if (offset.baseOnly) {
+        rec.op3 = 0;
+        rec.op2 = Register(offset.token);
+        return false;
+    }
+    LayoutValue v = ResolveLayoutValue(a, offset.token);
+    std::string_view base = Token();
+    const bool baseGiven = !base.empty() || zeroStore;
+    rec.op2 = baseGiven ? Register(base) : rec.op1;
+
+    const bool pendingAddress = v.kind == kVariable && !v.deferred;
+    const bool large = !pendingAddress && !v.deferred && (v.value > 0xFFFF || v.value < -0x10000);
+    // A store without a base register would have its own register overwritten
+    // by the LUI: the two-word form addresses through at instead.
+    if ((pendingAddress || large) && !baseGiven && IsStore(row.code)) rec.op2 = kAt;
+    if (pendingAddress) {
+        PendingSplit(offset.token);
+        return true;
+    }
+    if (v.deferred) {
+        MakePending(rec, offset.token);
+        return false;
+    }
+    if (large) {
+        KnownSplit(v.value, false);
+        return true;
+    }
+    rec.op3 = v.value;
+    return false;
+}
+
+// LI and LA.
+bool LineParser::LoadImmediate(std::string_view second) {
+    const bool isLi = row.kind == kPseudoLI;
+    int32_t base = ProbeRegister(second, a.err);
+    const bool baseGiven = ctx.build ? base >= 1 : base >= 0;
+    std::string_view text = second;
+    if (baseGiven) {
+        rec.op2 = base;
+        text = Token();
+    }
+    if (!ctx.build) {
+        rec.op3 = Value(text).value;
+        if ((static_cast<uint32_t>(rec.op3) & 0xFFFF0000u) != 0) a.RaiseAtCursor(&errStruct::valueError, 4, ctx.errorKind);
+        return false;
+    }
+    ProbedValue probe = TryResolveValue(a, text);
+    const bool label = probe.resolved && probe.kind == kLabel;
+    if (!baseGiven) rec.op2 = rec.op1;  // the two-word forms and suffixed values use the destination as base
+    if ((!probe.resolved || label) && probe.suffix) {
+        MakePending(rec, text);
+        return false;
+    }
+    if (!probe.resolved || label) {
+        PendingSplit(text);
+        return true;
+    }
+    LayoutValue v = ResolveLayoutValue(a, text);
+    if (v.kind == kVariable) {
+        if (v.deferred) {
+            MakePending(rec, text);
+            return false;
+        }
+        PendingSplit(text);
+        return true;
+    }
+    if (v.value > 0xFFFF || v.value < -0x10000) {
+        KnownSplit(v.value, isLi);
+        return true;
+    }
+    rec.op3 = v.value;
+    if (!baseGiven && !probe.suffix) rec.op2 = kZr;
+    return false;
+}
+
+bool LineParser::Pseudo() {
+    const uint32_t kind = row.kind;
+    std::string_view second;
+    if (kind < kPseudoSRET || kind == kPseudoBRZ) {
+        rec.op1 = Register();
+        second = Token();
+        if (a.HasMarks()) a.ThrowMarked(ctx.errorKind, static_cast<int32_t>(a.cursor));
+    }
+    // The optional second register of INC-like forms, defaulting to the first.
+    auto secondOrFirst = [&] { return second.empty() ? rec.op1 : Register(second); };
+
+    switch (kind) {
+        case kPseudoLI:
+        case kPseudoLA: return LoadImmediate(second);
+        case kPseudoLZR: rec.op2 = kZr; rec.op3 = 0; break;
+        case kPseudoLONE: rec.op2 = kZr; rec.op3 = 1; break;
+        case kPseudoINC:
+        case kPseudoINCU: rec.op2 = secondOrFirst(); rec.op3 = 1; break;
+        case kPseudoDEC:
+        case kPseudoDECU: rec.op2 = secondOrFirst(); rec.op3 = -1; break;
+        case kPseudoCOPY: rec.op2 = Register(second); rec.op3 = 0; break;
+        case kPseudoSUBI: {
+            int32_t source = ProbeRegister(second, a.err);
+            std::string_view text = second;
+            if (source >= 0) {
+                rec.op2 = source;
+                text = Token();
+            } else {
+                rec.op2 = rec.op1;
+            }
+            int32_t v = LayoutOrValue(text);
+            if ((static_cast<uint32_t>(v) & 0xFFFF0000u) != 0) a.RaiseAtCursor(&errStruct::valueError, 4, ctx.errorKind);
+            rec.op3 = -v;
+            break;
+        }
+        case kPseudoMULD:
+        case kPseudoDIVD: rec.op2 = secondOrFirst(); rec.op3 = 1; break;
+        case kPseudoNEG:
+        case kPseudoNEGU: rec.op2 = kZr; rec.op3 = secondOrFirst(); break;
+        case kPseudoNOT: rec.op2 = secondOrFirst(); rec.op3 = 0; break;
+        case kPseudoGETB: rec.op2 = secondOrFirst(); rec.op3 = 0xFF; break;
+        case kPseudoGETW: rec.op2 = secondOrFirst(); rec.op3 = 0xFFFF; break;
+        case kPseudoFINV: rec.op2 = secondOrFirst(); rec.op3 = 1; break;
+        case kPseudoLMAX: rec.op2 = kZr; rec.op3 = 0xFFFF; break;
+        case kPseudoSREG:
+        case kPseudoLREG:
+            rec.op2 = kSp;
+            rec.op3 = LayoutOrValue(second);
+            Immediate16(rec.op3);
+            break;
+        case kPseudoSRET:
+        case kPseudoLRET:
+            rec.op1 = kRa;
+            rec.op2 = kSp;
+            rec.op3 = LayoutOrValue(Token());
+            Immediate16(rec.op3);
+            break;
+        case kPseudoRET: rec.op1 = kRa; break;
+        case kPseudoSPU: rec.op1 = rec.op2 = kSp; rec.op3 = -4; break;
+        case kPseudoSPD: rec.op1 = rec.op2 = kSp; rec.op3 = 4; break;
+        case kPseudoSPSU:
+        case kPseudoSPSD: {
+            int32_t v = LayoutOrValue(Token());
+            if (v % 4 != 0) a.RaiseAtCursor(&errStruct::evenError, 3, ctx.errorKind);
+            if (v < 0) a.RaiseAtCursor(&errStruct::valueError, 6, ctx.errorKind);
+            Immediate16(v);
+            rec.op1 = rec.op2 = kSp;
+            rec.op3 = kind == kPseudoSPSU ? -v : v;
+            break;
+        }
+        case kPseudoCALR: rec.op1 = kRa; rec.op2 = Register(); break;
+        case kPseudoBRZ:
+            rec.op2 = kZr;
+            PseudoBranchTarget(second);
+            break;
+        case kPseudoSKIP:
+            rec.op1 = kZr;
+            PseudoBranchTarget(Token());
+            break;
+        default: a.RaiseAtCursor(&errStruct::instructionError, 4, ctx.errorKind);
+    }
+    return false;
+}
+
+}  // namespace
+
+uint32_t RegisterCount(const InstructionDef& row) {
+    switch (row.syntax) {
+        case '0':
+        case '3':
+        case 'B': return 1;
+        case '1':
+        case '4':
+        case '5':
+        case '6':
+        case 'A': return 2;
+        case '2': return 3;
+        case 'D':
+            if (row.kind == kPseudoLZR || row.kind == kPseudoNEG || row.kind == kPseudoNEGU || row.kind == kPseudoNOT) {
+                return 3;
+            }
+            return row.kind == kPseudoSKIP ? 1 : 2;
+        default: return 0;
+    }
+}
+
+void SplitValue(int32_t value, bool isLi, int32_t& high, int32_t& low) {
+    low = value & 0xFFFF;
+    high = value >> 16;
+    if (low >= 0x8000 && !isLi) high += 1;
+}
+
+int32_t ComputeBranchOffset(Assembler& a, int32_t value, int32_t kind, int32_t wordIndex, uint32_t patchAddress) {
+    int32_t offset = value;
+    const uint32_t start = a.codeStart & 0x7FFFFFFFu;
+    const uint32_t patch = patchAddress & 0x7FFFFFFFu;
+    switch (kind) {
+        case kConstant: break;
+        case kLabel:
+            offset = patchAddress == 0 ? value - (wordIndex + 1)
+                                       : value - 1 - static_cast<int32_t>(patch - start) / 4;
+            break;
+        case kVariable: a.RaiseAtCursor(&errStruct::valueError, 5);
+        case kAbsoluteTarget: {
+            const uint32_t target = static_cast<uint32_t>(value);
+            offset = patchAddress == 0
+                         ? static_cast<int32_t>(target - a.codeStart) / 4 - (wordIndex + 1)
+                         : static_cast<int32_t>((target & 0x7FFFFFFFu) - patch) / 4 - 1;
+            if (offset > 0x7FFF || offset < -0x8000) a.RaiseAtCursor(&errStruct::directiveError, 16);
+            break;
+        }
+        default: break;
+    }
+    CheckImmediate16(a, offset, kBuildError);
+    return offset;
+}
+
+bool ParseOperands(Assembler& a, uint32_t index, std::string_view operands, const OperandContext& context) {
+    const InstructionDef& row = InstructionTable[index];
+    InstructionRecord& rec = a.current;
+    rec.index = index;
+    rec.regcount = RegisterCount(row);
+    LineParser parser{a, row, operands, context, rec};
+    if (row.syntax == 'D') return parser.Pseudo();
+    if (row.syntax == '6') return parser.LoadStore();
+    return parser.Native();
+}
+
+}  // namespace vexa

@@ -1,0 +1,140 @@
+#include "shell/cli/cli_commands.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "build/console.h"
+#include "shell/cli/terminal_console.h"
+#include "shell/common/application.h"
+#include "shell/common/info_texts.h"
+
+namespace vexa::cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info]\n"
+    "       vexa gen [--reverse] INSTRUCTION...\n"
+    "       vexa pseudo\n"
+    "       vexa help\n";
+
+constexpr std::string_view kHelp =
+    "VEXA - assembler and patcher for the MIPS R3000A of the PlayStation\n"
+    "\n"
+    "Commands:\n"
+    "  vexa build [INPUT] [-o OUTPUT] [--new] [--user-info]\n"
+    "      Assemble INPUT into OUTPUT. INPUT defaults to asm.vexa and OUTPUT to\n"
+    "      code.psx in the current directory. A .prj input builds a project (its\n"
+    "      modules assembled together), a .pkt input a packet (each module\n"
+    "      inserted in turn into the same file); any other input is one source.\n"
+    "      By default the code is inserted into the existing OUTPUT at the\n"
+    "      offsets that file_index gives; --new writes a new file instead.\n"
+    "      --user-info prints the user_info lines of the source.\n"
+    "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n"
+    "\n"
+    "  vexa gen [--reverse] INSTRUCTION...\n"
+    "      Assemble one instruction and print its word as 8 hexadecimal digits,\n"
+    "      byte-reversed with --reverse, followed by [F] or [R] and the text.\n"
+    "      Several arguments are joined with single spaces. Exit status 1 on error.\n"
+    "\n"
+    "  vexa pseudo\n"
+    "      List the pseudo-instructions with an example each.\n"
+    "\n"
+    "  vexa help, vexa --help\n"
+    "      This text.\n";
+
+int Usage(std::string_view problem) {
+    std::fprintf(stderr, "vexa: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
+                 static_cast<int>(kUsage.size()), kUsage.data());
+    return kExitUsage;
+}
+
+std::string InCurrentDirectory(const char* name) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? std::string(name) : path.string();
+}
+
+struct Terminal {
+    TerminalConsole console{stdout};
+    TerminalHost host;
+    Application app{console, host};
+};
+
+int Gen(const std::vector<std::string_view>& args) {
+    const bool reverse = !args.empty() && args.front() == "--reverse";
+    std::string text;
+    for (size_t i = reverse ? 1 : 0; i < args.size(); ++i) {
+        if (!text.empty()) text += ' ';
+        text += args[i];
+    }
+    Terminal t;
+    auto line = t.app.Generate(text, reverse ? Direction::Reverse : Direction::Forward);
+    return line ? kExitOk : kExitFailed;
+}
+
+int Pseudo(const std::vector<std::string_view>& args) {
+    if (!args.empty()) return Usage("pseudo takes no arguments");
+    Terminal t;
+    PrintPseudoInstructions(t.console);
+    return kExitOk;
+}
+
+int Build(const std::vector<std::string_view>& args) {
+    std::string input;
+    std::string output;
+    bool insert = true;
+    bool userInfo = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (arg == "-o" || arg == "--output") {
+            if (i + 1 >= args.size()) return Usage("-o needs a file name");
+            output = args[++i];
+        } else if (arg == "--new") {
+            insert = false;
+        } else if (arg == "--user-info") {
+            userInfo = true;
+        } else if (!arg.empty() && arg.front() == '-' && arg.size() > 1) {
+            return Usage("unknown option " + std::string(arg));
+        } else if (input.empty()) {
+            input = arg;
+        } else {
+            return Usage("more than one input file");
+        }
+    }
+    if (input.empty()) input = InCurrentDirectory("asm.vexa");
+    if (output.empty()) output = InCurrentDirectory("code.psx");
+    Terminal t;
+    t.app.GetAssembler().showUserInfo = userInfo;
+    t.app.Driver().StartBuild(input, output, insert);
+    t.app.Driver().WaitForBuild();
+    return t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed;
+}
+
+int Help(const std::vector<std::string_view>&) {
+    std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+    return kExitOk;
+}
+
+struct Command {
+    std::string_view name;
+    int (*run)(const std::vector<std::string_view>&);
+};
+
+constexpr std::array kCommands = {
+    Command{"build", Build}, Command{"gen", Gen},     Command{"pseudo", Pseudo},
+    Command{"help", Help},   Command{"--help", Help}, Command{"-h", Help},
+};
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string_view>& args) {
+    if (args.empty()) return Usage("no command given");
+    for (const Command& command : kCommands) {
+        if (command.name == args.front()) return command.run({args.begin() + 1, args.end()});
+    }
+    return Usage("unknown command " + std::string(args.front()));
+}
+
+}  // namespace vexa::cli

@@ -1,0 +1,31 @@
+#include "shell/common/application.h"
+
+namespace vexa {
+
+Application::Application(Console& console, BuildHost& host)
+    : console_(console), host_(host), driver_(BuildServices{assembler_, projectList_, state_, console_, host_, {}}) {}
+
+std::optional<std::string> Application::Generate(std::string_view typedText, Direction direction) {
+    BuildServices& services = driver_.Services();
+    state_.buildMode = BuildMode::Single;
+    console_.MoveCaretToEnd();
+    try {
+        std::string line = GenerateInstruction(assembler_, typedText, direction);
+        console_.Print(line + "\r\n");
+        host_.Sound(Beep::Information);
+        return line;
+    } catch (const errStruct& record) {
+        ReportError(services, record);
+    } catch (const std::exception& e) {
+        console_.Print(e.what());
+        ResetErrorState(services);
+        host_.Sound(Beep::Warning);
+    } catch (...) {
+        console_.Print("Unknown error\r\n");
+        ResetErrorState(services);
+        host_.Sound(Beep::Warning);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vexa
