@@ -6,6 +6,7 @@
 #include <string>
 
 #include "build/console.h"
+#include "shell/cli/dis_command.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info]\n"
     "       vexa gen [--reverse] INSTRUCTION...\n"
+    "       vexa dis [--reverse] WORD...\n"
+    "       vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n"
     "       vexa pseudo\n"
     "       vexa help\n";
 
@@ -37,6 +40,17 @@ constexpr std::string_view kHelp =
     "      Assemble one instruction and print its word as 8 hexadecimal digits,\n"
     "      byte-reversed with --reverse, followed by [F] or [R] and the text.\n"
     "      Several arguments are joined with single spaces. Exit status 1 on error.\n"
+    "\n"
+    "  vexa dis [--reverse] WORD...\n"
+    "      Show each word of 8 hexadecimal digits (as vexa gen prints it; in\n"
+    "      byte-reversed form with --reverse) as the digits, a space and the\n"
+    "      native instruction that produces it, or ? when none does.\n"
+    "  vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n"
+    "      Read N little-endian words (decimal, default 1) of IMAGE from the\n"
+    "      hexadecimal ADDRESS, at file offset ADDRESS - FILE_INDEX (both without\n"
+    "      segment bits; the hexadecimal file index defaults to F800), and print\n"
+    "      each as address, word and instruction. Exit status 1 when the file\n"
+    "      cannot be read there, 2 for bad usage.\n"
     "\n"
     "  vexa pseudo\n"
     "      List the pseudo-instructions with an example each.\n"
@@ -125,6 +139,7 @@ struct Command {
 constexpr std::array kCommands = {
     Command{"build", Build}, Command{"gen", Gen},     Command{"pseudo", Pseudo},
     Command{"help", Help},   Command{"--help", Help}, Command{"-h", Help},
+    Command{"dis", Dis},
 };
 
 }  // namespace

@@ -1,0 +1,164 @@
+// Runs every case folder under tests/cases/<group>/<name>/: its files are
+// copied to a scratch directory, the build runs, and the console text and the
+// output file are compared with the expectations of the folder.
+//
+// case.txt      key=value lines: input (main.vexa), output (code.psx),
+//               mode (new or insert), image (hex size and fill byte of an
+//               existing output file), user_info (on), exit (ok or error)
+// console.txt   the expected console text; LF stands for CR LF, {dir} for the
+//               scratch directory with its trailing separator, {rdir} for its
+//               components in reverse order (as packet module names show them)
+// output.hex    the expected output: the image (or nothing) with the listed
+//               bytes at their offsets; "@OFFSET" starts a run, 8-digit tokens
+//               are little-endian words, 2-digit tokens bytes. Without it the
+//               output must be as it was before the build.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "files/project_list.h"
+#include "support/test_support.h"
+
+namespace vexa::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::set<std::string> kControlFiles = {"case.txt", "console.txt", "output.hex"};
+
+std::map<std::string, std::string> ReadKeys(const fs::path& file) {
+    std::map<std::string, std::string> keys;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return keys;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string WithCrLf(const std::string& text) { return Replace(text, "\n", "\r\n"); }
+
+// Applies the runs of an output.hex file onto a base image.
+std::string ApplyHex(std::string image, const std::string& hex) {
+    std::istringstream in(hex);
+    std::string token;
+    size_t offset = 0;
+    while (in >> token) {
+        if (token[0] == '#') {
+            std::getline(in, token);
+            continue;
+        }
+        if (token[0] == '@') {
+            offset = std::stoul(token.substr(1), nullptr, 16);
+            continue;
+        }
+        uint32_t value = static_cast<uint32_t>(std::stoul(token, nullptr, 16));
+        int bytes = token.size() == 8 ? 4 : 1;
+        for (int i = 0; i < bytes; ++i) {
+            if (image.size() <= offset) image.resize(offset + 1, '\0');
+            image[offset++] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    }
+    return image;
+}
+
+// Reports the size and the first differing offset rather than the bytes.
+void ExpectSameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return;
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    ADD_FAILURE() << "output differs: " << actual.size() << " bytes, expected " << expected.size()
+                  << "; first difference at offset 0x" << std::hex << at;
+}
+
+std::vector<std::string> CaseNames() {
+    std::vector<std::string> names;
+    for (const auto& group : fs::directory_iterator(VEXA_TEST_CASES_DIR)) {
+        if (!group.is_directory()) continue;
+        for (const auto& entry : fs::directory_iterator(group.path())) {
+            if (entry.is_directory()) names.push_back(group.path().filename().string() + "/" + entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class GoldenCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenCase, MatchesConsoleAndOutput) {
+    const fs::path folder = fs::path(VEXA_TEST_CASES_DIR) / GetParam();
+    ScratchDir dir;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::path relative = fs::relative(entry.path(), folder);
+        if (entry.is_directory()) {
+            fs::create_directories(dir.Path() / relative);
+        } else if (!kControlFiles.count(relative.string())) {
+            fs::copy_file(entry.path(), dir.Path() / relative);
+        }
+    }
+    auto keys = ReadKeys(folder / "case.txt");
+    const std::string input = dir.File(keys.count("input") ? keys["input"] : "main.vexa");
+    const std::string output = dir.File(keys.count("output") ? keys["output"] : "code.psx");
+    const bool insert = keys["mode"] == "insert";
+    if (keys.count("image")) {
+        std::istringstream spec(keys["image"]);
+        std::string size, fill;
+        spec >> size >> fill;
+        dir.Write(keys.count("output") ? keys["output"] : "code.psx",
+                  std::string(std::stoul(size, nullptr, 16), static_cast<char>(std::stoul(fill, nullptr, 16))));
+    }
+    const bool existed = fs::exists(output);
+    const std::string before = existed ? ReadFile(output) : std::string();
+
+    TestApp t;
+    t.app.GetAssembler().showUserInfo = keys["user_info"] == "on";
+    const std::string console = t.Build(input, output, insert);
+
+    std::string dirText = dir.Path().string() + "/";
+    std::string expectedConsole = ReadFile((folder / "console.txt").string());
+    expectedConsole = Replace(expectedConsole, "{rdir}", ReversedPathText(dir.Path().string()));
+    expectedConsole = WithCrLf(Replace(expectedConsole, "{dir}", dirText));
+    EXPECT_EQ(console, expectedConsole);
+    const bool succeeded = t.app.Driver().LastOutcome() == BuildOutcome::Succeeded;
+    EXPECT_EQ(succeeded, keys["exit"] != "error");
+
+    if (fs::exists(folder / "output.hex")) {
+        ASSERT_TRUE(fs::exists(output)) << "no output file";
+        std::string expected = ApplyHex(before, ReadFile((folder / "output.hex").string()));
+        ExpectSameBytes(ReadFile(output), expected);
+    } else if (existed) {
+        ExpectSameBytes(ReadFile(output), before);
+    } else {
+        EXPECT_FALSE(fs::exists(output)) << "an output file was written";
+    }
+    // The next build starts from the reset state.
+    const Assembler& a = t.app.GetAssembler();
+    EXPECT_TRUE(a.symbolTable.empty());
+    EXPECT_TRUE(a.variables.empty() && a.patches.empty() && a.pendingRecords.empty());
+    EXPECT_EQ(a.codeStart, 0u);
+    EXPECT_EQ(a.fileIndex, 0xF800u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, ::testing::ValuesIn(CaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace vexa::test
