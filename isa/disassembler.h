@@ -1,0 +1,23 @@
+// The disassembler: a 32-bit word back to the native instruction that
+// produces it, written in the syntax the single-instruction generator reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexa {
+
+// Row of the native instruction whose encoding produces the word, or
+// kEndMarkerIndex when none does. Word 0 is NOOP; otherwise the first row in
+// table order wins. Pseudo-instruction rows are never returned.
+uint32_t FindNativeRow(uint32_t word);
+
+// The instruction text, such as "ADDIU sp, sp, -4", "LW t0, -4(sp)" or
+// "J 80010000"; "?" when no native row produces the word.
+std::string DisassembleWord(uint32_t word);
+
+// A value as the generator reads it back: lower-case hexadecimal digits
+// without prefix or leading zeros, with '-' in front of a negative value.
+std::string FormatHexValue(int64_t value);
+
+}  // namespace vexa

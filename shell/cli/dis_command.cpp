@@ -1,0 +1,179 @@
+// vexa dis: argument parsing, the two input forms and their output lines.
+#include "shell/cli/dis_command.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "isa/disassembler.h"
+#include "isa/instruction_generator.h"
+#include "shell/cli/cli_commands.h"
+
+namespace vexa::cli {
+namespace {
+
+constexpr std::string_view kDisUsage =
+    "usage: vexa dis [--reverse] WORD...\n"
+    "       vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n";
+
+constexpr uint32_t kDefaultFileIndex = 0xF800;
+
+int DisUsage(std::string_view problem) {
+    std::fprintf(stderr, "vexa: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
+                 static_cast<int>(kDisUsage.size()), kDisUsage.data());
+    return kExitUsage;
+}
+
+int Failed(const std::string& problem) {
+    std::fprintf(stderr, "vexa: %s\n", problem.c_str());
+    return kExitFailed;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::optional<uint32_t> ParseDigits(std::string_view text, int base) {
+    uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+    return value;
+}
+
+// Exactly 8 hexadecimal digits, as vexa gen prints a word.
+std::optional<uint32_t> ParseWord(std::string_view text) {
+    if (text.size() != 8) return std::nullopt;
+    for (char c : text) {
+        if (!IsHexDigit(c)) return std::nullopt;
+    }
+    return ParseDigits(text, 16);
+}
+
+// 1 to 8 hexadecimal digits, "0x" optional.
+std::optional<uint32_t> ParseAddress(std::string_view text) {
+    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    for (char c : text) {
+        if (!IsHexDigit(c)) return std::nullopt;
+    }
+    return ParseDigits(text, 16);
+}
+
+std::string Hex8(uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+void PrintLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+struct DisOptions {
+    bool reverse = false;
+    std::vector<std::string_view> words;
+    std::optional<std::string_view> file;
+    std::optional<std::string_view> at;
+    std::optional<std::string_view> count;
+    std::optional<std::string_view> fileIndex;
+};
+
+int DisWords(const DisOptions& options) {
+    std::vector<uint32_t> values;
+    for (std::string_view text : options.words) {
+        std::optional<uint32_t> value = ParseWord(text);
+        if (!value) return DisUsage("not a word of 8 hexadecimal digits: " + std::string(text));
+        values.push_back(options.reverse ? ReverseBytes(*value) : *value);
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        PrintLine(std::string(options.words[i]) + " " + DisassembleWord(values[i]));
+    }
+    return kExitOk;
+}
+
+int DisFile(const DisOptions& options) {
+    const std::optional<uint32_t> address = ParseAddress(*options.at);
+    if (!address) return DisUsage("--at needs a hexadecimal address: " + std::string(*options.at));
+    uint32_t fileIndex = kDefaultFileIndex;
+    if (options.fileIndex) {
+        const std::optional<uint32_t> value = ParseAddress(*options.fileIndex);
+        if (!value) return DisUsage("--file-index needs a hexadecimal address: " + std::string(*options.fileIndex));
+        fileIndex = *value;
+    }
+    uint32_t count = 1;
+    if (options.count) {
+        const std::optional<uint32_t> value = ParseDigits(*options.count, 10);
+        if (!value || *value == 0) {
+            return DisUsage("--count needs a decimal number from 1: " + std::string(*options.count));
+        }
+        count = *value;
+    }
+
+    const std::string path(*options.file);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return Failed("cannot open " + path);
+    const uint64_t size = std::filesystem::file_size(path, error);
+    std::ifstream in(path, std::ios::binary);
+    if (error || !in) return Failed("cannot open " + path);
+
+    const uint32_t plainAddress = *address & 0x0FFFFFFFu;
+    const uint32_t plainIndex = fileIndex & 0x0FFFFFFFu;
+    if (plainAddress < plainIndex) {
+        return Failed("address " + Hex8(*address) + " is before the file index " + Hex8(fileIndex));
+    }
+    const uint64_t offset = plainAddress - plainIndex;
+    if (offset + uint64_t{4} * count > size) {
+        return Failed("reading " + std::to_string(count) + " word(s) at file offset " +
+                      Hex8(static_cast<uint32_t>(offset)) + " goes past the end of " + path + " (" +
+                      std::to_string(size) + " bytes)");
+    }
+
+    std::string bytes(static_cast<size_t>(count) * 4, '\0');
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in) return Failed("cannot read " + path);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t word = 0;
+        for (uint32_t b = 4; b-- > 0;) word = (word << 8) | static_cast<unsigned char>(bytes[i * 4 + b]);
+        PrintLine(Hex8(*address + 4 * i) + " " + FormatHexWord(word) + " " + DisassembleWord(word));
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int Dis(const std::vector<std::string_view>& args) {
+    DisOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        std::optional<std::string_view>* valued = arg == "--file"         ? &options.file
+                                                  : arg == "--at"         ? &options.at
+                                                  : arg == "--count"      ? &options.count
+                                                  : arg == "--file-index" ? &options.fileIndex
+                                                                          : nullptr;
+        if (valued) {
+            if (i + 1 >= args.size()) return DisUsage(std::string(arg) + " needs a value");
+            if (*valued) return DisUsage(std::string(arg) + " given twice");
+            *valued = args[++i];
+        } else if (arg == "--reverse") {
+            options.reverse = true;
+        } else if (arg.starts_with("-")) {
+            return DisUsage("unknown option " + std::string(arg));
+        } else {
+            options.words.push_back(arg);
+        }
+    }
+    if (options.file) {
+        if (!options.words.empty() || options.reverse) return DisUsage("--file takes no words and no --reverse");
+        if (!options.at) return DisUsage("--file needs --at ADDRESS");
+        return DisFile(options);
+    }
+    if (options.at || options.count || options.fileIndex) return DisUsage("--at, --count and --file-index need --file");
+    if (options.words.empty()) return DisUsage("dis needs a word or --file");
+    return DisWords(options);
+}
+
+}  // namespace vexa::cli

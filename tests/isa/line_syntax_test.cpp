@@ -1,0 +1,134 @@
+// Tokens, hexadecimal numbers and operand values.
+#include <gtest/gtest.h>
+
+#include "assembler/assembler.h"
+#include "isa/line_syntax.h"
+
+namespace vexa {
+namespace {
+
+TEST(LineSyntax, ParseHexNumber) {
+    struct Case {
+        const char* text;
+        std::optional<uint32_t> value;
+    } cases[] = {{"10", 0x10},          {"0x10", 0x10},        {"-10", 0xFFFFFFF0},   {"0x-10", 0xFFFFFFF0},
+                 {"-0x10", std::nullopt}, {"123456789", std::nullopt}, {"FFFFFFFF", 0xFFFFFFFF},
+                 {"ffffffff", 0xFFFFFFFF}, {"0X10", std::nullopt}, {"0x-", 0},           {"800a8550", 0x800A8550},
+                 {"beef", 0xBEEF},       {"xy", std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(ParseHexNumber(c.text), c.value) << c.text;
+}
+
+TEST(LineSyntax, NextTokenSkipsSeparatorsAndStopsAtComments) {
+    std::string_view line = "t0,$t1 (t2) ; t3";
+    EXPECT_EQ(NextToken(line), "t0");
+    EXPECT_EQ(NextToken(line), "t1");
+    EXPECT_EQ(NextToken(line), "t2");
+    EXPECT_EQ(NextToken(line), "");
+    std::string_view hash = "  a#b";
+    EXPECT_EQ(NextToken(hash), "a");
+    EXPECT_EQ(NextToken(hash), "");
+}
+
+TEST(LineSyntax, NextOffsetToken) {
+    std::string_view baseOnly = ", (sp)";
+    OffsetToken t = NextOffsetToken(baseOnly);
+    EXPECT_EQ(t.token, "sp");
+    EXPECT_TRUE(t.baseOnly);
+    std::string_view withOffset = ", 4(sp)";
+    t = NextOffsetToken(withOffset);
+    EXPECT_EQ(t.token, "4");
+    EXPECT_FALSE(t.baseOnly);
+    EXPECT_EQ(NextToken(withOffset), "sp");
+}
+
+class Resolve : public ::testing::Test {
+protected:
+    Assembler a;
+    int32_t Value(std::string_view text, bool labels = false) { return ResolveValue(a, text, kBuildError, labels).value; }
+    errStruct Error(std::string_view text) {
+        try {
+            ResolveValue(a, text, kBuildError, false);
+        } catch (const errStruct& e) {
+            return e;
+        }
+        ADD_FAILURE() << text << " resolved";
+        return {};
+    }
+};
+
+TEST_F(Resolve, SuffixesOfAConstant) {
+    a.DefineConstant("k", 0x12348000);
+    EXPECT_EQ(Value("k_lo"), 0x8000);
+    EXPECT_EQ(Value("k_hd"), 0x1234);
+    EXPECT_EQ(Value("k_hi"), 0x1235);
+    a.DefineConstant("m", 0x12347FFF);
+    EXPECT_EQ(Value("m_hi"), 0x1234);
+}
+
+TEST_F(Resolve, LabelsGiveAddressesOnlyWithSuffixAndRequest) {
+    a.codeStart = 0x80010000;
+    a.DefineLabel("lbl", 5);
+    EXPECT_EQ(Value("lbl", true), 5);
+    EXPECT_EQ(Value("lbl_lo", true), 0x14);
+    EXPECT_EQ(Value("lbl_hi", true), static_cast<int32_t>(0xFFFF8001));
+    EXPECT_EQ(Value("lbl_lo", false), 5);
+}
+
+TEST_F(Resolve, NamesAndErrors) {
+    a.DefineConstant("xy", 7);
+    a.DefineConstant("abc", 9);
+    EXPECT_EQ(Value("xy"), 7);
+    EXPECT_EQ(Value("abc"), 0xABC);  // a hexadecimal number, never the symbol
+    EXPECT_TRUE(TryResolveValue(a, "xy").resolved);
+    EXPECT_EQ(Error("0x").valueError, 2);
+    EXPECT_EQ(Error("-").valueError, 2);
+    EXPECT_EQ(Error("nothing").constantError, 1);
+    EXPECT_EQ(Error("xy_zz").constantError, 1);
+    EXPECT_EQ(Error("0X10").constantError, 1);
+}
+
+TEST_F(Resolve, TryResolveReportsSuffixes) {
+    a.DefineLabel("lbl", 2);
+    ProbedValue p = TryResolveValue(a, "lbl_hi");
+    EXPECT_TRUE(p.resolved);
+    EXPECT_TRUE(p.suffix);
+    EXPECT_EQ(p.kind, kLabel);
+    p = TryResolveValue(a, "later_lo");
+    EXPECT_FALSE(p.resolved);
+    EXPECT_TRUE(p.suffix);
+    EXPECT_FALSE(TryResolveValue(a, "").resolved);
+}
+
+TEST_F(Resolve, BranchTargetsAndShiftArguments) {
+    a.DefineConstant("place", 0x80010040);
+    a.DefineLabel("lbl", 1);
+    ResolvedValue v = ResolveBranchValue(a, "@place");
+    EXPECT_EQ(v.kind, kAbsoluteTarget);
+    EXPECT_EQ(static_cast<uint32_t>(v.value), 0x80010040u);
+    try {
+        ResolveBranchValue(a, "@lbl");
+        ADD_FAILURE();
+    } catch (const errStruct& e) {
+        EXPECT_EQ(e.directiveError, 17);
+    }
+    EXPECT_EQ(ResolveShiftArgument(a, "10"), 16);
+    try {
+        ResolveShiftArgument(a, "");
+        ADD_FAILURE();
+    } catch (const errStruct& e) {
+        EXPECT_EQ(e.directiveError, 5);
+    }
+}
+
+TEST(PsxRam, Bounds) {
+    EXPECT_TRUE(IsInPsxRam(0x801FFFFE));
+    EXPECT_TRUE(IsInPsxRam(0x1FFFFE));
+    EXPECT_TRUE(IsInPsxRam(0));
+    EXPECT_FALSE(IsInPsxRam(0x801FFFFF));
+    EXPECT_FALSE(IsInPsxRam(0x1FFFFF));
+    EXPECT_FALSE(IsInPsxRam(0xA0000000));
+    EXPECT_FALSE(IsInPsxRam(0x00200000));
+}
+
+}  // namespace
+}  // namespace vexa
