@@ -80,6 +80,7 @@ void Assembler::ResetAssembler() {
     patches.clear();
     lines = {};
     codeWords = {};
+    wordLines = {};
     codeWordCount = 0;
     extraWords = 0;
     codeStart = 0;

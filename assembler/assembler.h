@@ -48,6 +48,8 @@ public:
     uint32_t extraWords = 0;
     std::vector<uint32_t> codeWords;
     uint32_t codeWordCount = 0;
+    // Store line of each code word, for listings.
+    std::vector<uint32_t> wordLines;
     std::string baseDirectory;
 
     // Working records.

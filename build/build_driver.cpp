@@ -107,6 +107,10 @@ void BuildDriver::Guarded(bool packet, Body body) {
     lastOutcome_ = outcome;
 }
 
+void BuildDriver::NotifyPassesDone(const std::string& sourcePath) {
+    if (s_.observer) s_.observer->PassesDone(s_.assembler, s_.projectList, s_.state.buildMode, sourcePath);
+}
+
 void BuildDriver::Summary(bool separateLine) {
     BuildState& state = s_.state;
     s_.console.Print(std::to_string(state.codeBytes) + " bytes was generated\r\n");
@@ -122,14 +126,17 @@ void BuildDriver::BuildWorker() {
     Guarded(false, [&] {
         OutputCounts counts;
         if (state.buildMode == BuildMode::Single) {
-            counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords);
+            counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
+                                 [&] { NotifyPassesDone(state.inputPath); });
         } else {
             const uint32_t bound = LoadProjectSources(a, s_.projectList, state.inputPath);
             SetBaseDirectory(a, state.inputPath);
             RunPasses(a, bound, state.insertCode, state.userInfoRecords);
+            NotifyPassesDone(state.inputPath);
             counts = WriteOutput(a, state.outputPath, state.insertCode);
             a.ResetAssembler();
         }
+        if (s_.observer) s_.observer->OutputWritten();
         state.codeBytes = counts.codeBytes;
         state.variableBytes = counts.variableBytes;
         state.variablesSeparate = counts.variablesSeparate;
@@ -164,7 +171,9 @@ void BuildDriver::PacketWorker() {
             state.currentModulePath = s_.projectList.EntryPath(m);
             const uint32_t bound = LoadSource(a, state.currentModulePath);
             RunPasses(a, bound, state.insertCode, state.userInfoRecords);
+            NotifyPassesDone(state.currentModulePath);
             OutputCounts counts = WritePacketModule(a);
+            if (s_.observer) s_.observer->OutputWritten();
             a.ResetAssembler();
             state.codeBytes = counts.codeBytes;
             state.variableBytes = counts.variableBytes;

@@ -44,6 +44,7 @@ private:
     void Guarded(bool packet, Body body);
     void ResetForBuild();
     void Summary(bool separateLine);
+    void NotifyPassesDone(const std::string& sourcePath);
 
     BuildServices s_;
     std::thread worker_;

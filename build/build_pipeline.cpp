@@ -29,10 +29,11 @@ void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRe
 }
 
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
-                         std::vector<UserInfoRecord>& userInfo) {
+                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses) {
     const uint32_t bound = LoadSource(a, inputPath);
     SetBaseDirectory(a, inputPath);
     RunPasses(a, bound, insert, userInfo);
+    if (afterPasses) afterPasses();
     OutputCounts counts = WriteOutput(a, outputPath, insert);
     a.ResetAssembler();
     return counts;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,8 @@ class Assembler;
 
 void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRecord>& userInfo);
 
+// `afterPasses`, when given, runs between the passes and the writer.
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
-                         std::vector<UserInfoRecord>& userInfo);
+                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {});
 
 }  // namespace vexa

@@ -24,6 +24,17 @@ struct Diagnostic {
     std::vector<std::string> messages;
 };
 
+// Told about every build that passed all its passes: called before the output
+// is written (the symbols, code words and module ranges are final then), and
+// again when the output has been written.
+class BuildObserver {
+public:
+    virtual ~BuildObserver() = default;
+    virtual void PassesDone(const Assembler& assembler, const PrjManager& projectList, BuildMode mode,
+                            const std::string& sourcePath) = 0;
+    virtual void OutputWritten() = 0;
+};
+
 // Everything a build works with, owned by the application object.
 struct BuildServices {
     Assembler& assembler;
@@ -33,6 +44,8 @@ struct BuildServices {
     BuildHost& host;
     // Called for every reported build error, when set.
     std::function<void(const Diagnostic&)> onBuildError;
+    // Told about each successful build or packet module, when set.
+    BuildObserver* observer = nullptr;
 };
 
 void ReportError(BuildServices& s, errStruct record);
