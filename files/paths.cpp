@@ -1,7 +1,6 @@
 // Path helpers and whole-file reads.
 #include "files/paths.h"
 
-#include <iterator>
 
 namespace vexa {
 namespace {
@@ -69,19 +68,26 @@ std::string NativePath(std::string_view path) {
 bool ReadWholeFile(std::string_view path, std::string& bytes) {
     std::ifstream in(NativePath(path), std::ios::binary);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    bytes.resize(static_cast<size_t>(size));
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
     return !in.bad();
 }
 
 bool ReadTextFile(std::string_view path, std::string& text) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    text.clear();
-    text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        text.push_back(bytes[i]);
+    if (!ReadWholeFile(path, text)) return false;
+    // CR LF becomes LF; a CR not followed by LF stays.
+    size_t out = text.find('\r');
+    if (out == std::string::npos) return true;
+    for (size_t i = out; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[out++] = text[i];
     }
+    text.resize(out);
     return true;
 }
 

@@ -1,7 +1,6 @@
 // The instruction table as data, and the mnemonic lookups over it.
 #include "isa/instruction_table.h"
 
-#include <algorithm>
 
 namespace vexa {
 
@@ -133,19 +132,42 @@ const std::array<InstructionDef, kInstructionCount> InstructionTable = {{
 
 namespace {
 
-struct NameIndex {
-    std::string_view name;
-    uint32_t index;
-};
+// Every mnemonic has at most 8 bytes, so a name packs into one integer.
+constexpr size_t kLongestName = 8;
 
-// The rows below the end marker sorted by name, for a binary search. Names
-// are unique, so the row found is the one a scan from index 0 would find.
-constexpr auto SortedNames() {
-    std::array<NameIndex, kEndMarkerIndex> sorted{};
-    for (uint32_t i = 0; i < kEndMarkerIndex; ++i) sorted[i] = {InstructionTable[i].name, i};
-    std::sort(sorted.begin(), sorted.end(), [](const NameIndex& a, const NameIndex& b) { return a.name < b.name; });
-    return sorted;
+constexpr uint64_t NameKey(std::string_view name) {
+    uint64_t key = 0;
+    for (char c : name) key = (key << 8) | static_cast<unsigned char>(c);
+    return key;
 }
+
+// An open-addressed hash of the rows below the end marker. Names are
+// unique, so the row found is the one a scan from index 0 would find. Keys of
+// different lengths cannot collide: no name holds a zero byte.
+class MnemonicIndex {
+public:
+    MnemonicIndex() {
+        for (uint32_t i = 0; i < kEndMarkerIndex; ++i) {
+            const uint64_t key = NameKey(InstructionTable[i].name);
+            size_t slot = Slot(key);
+            while (keys_[slot] != 0) slot = (slot + 1) % kSlots;
+            keys_[slot] = key;
+            rows_[slot] = i;
+        }
+    }
+    uint32_t Find(uint64_t key) const {
+        for (size_t slot = Slot(key); keys_[slot] != 0; slot = (slot + 1) % kSlots) {
+            if (keys_[slot] == key) return rows_[slot];
+        }
+        return kEndMarkerIndex;
+    }
+
+private:
+    static constexpr size_t kSlots = 512;
+    static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 55); }
+    std::array<uint64_t, kSlots> keys_{};
+    std::array<uint32_t, kSlots> rows_{};
+};
 
 }  // namespace
 
@@ -160,12 +182,12 @@ uint32_t FindMnemonic(std::string_view line, errStruct& err) {
     err.regIndex = 0;
     err.reg1Error = err.reg2Error = err.reg3Error = 0;
     err.line = -1;
-    static const auto sorted = SortedNames();
+    static const MnemonicIndex index;
     std::string_view mnemonic = line.substr(0, MnemonicLength(line));
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), mnemonic,
-                               [](const NameIndex& row, std::string_view name) { return row.name < name; });
-    if (it != sorted.end() && it->name == mnemonic) return it->index;
-    return kEndMarkerIndex;
+    if (mnemonic.empty() || mnemonic.size() > kLongestName || mnemonic.find('\0') != std::string_view::npos) {
+        return kEndMarkerIndex;
+    }
+    return index.Find(NameKey(mnemonic));
 }
 
 bool FindDelayedLoad(uint32_t code) {

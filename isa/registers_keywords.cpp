@@ -19,9 +19,21 @@ const std::array<std::string_view, 21> KeywordTable = {
 };
 
 namespace {
+// Every register name has two bytes.
+constexpr uint32_t PairKey(std::string_view name) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 8) | static_cast<unsigned char>(name[1]);
+}
+
 int32_t RegisterNumber(std::string_view text) {
-    for (size_t i = 0; i < RegisterTable.size(); ++i) {
-        if (RegisterTable[i] == text) return static_cast<int32_t>(i);
+    static const auto keys = [] {
+        std::array<uint32_t, 32> k{};
+        for (size_t i = 0; i < k.size(); ++i) k[i] = PairKey(RegisterTable[i]);
+        return k;
+    }();
+    if (text.size() != 2) return -1;
+    const uint32_t key = PairKey(text);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) return static_cast<int32_t>(i);
     }
     return -1;
 }
@@ -52,6 +64,8 @@ int32_t FindKeyword(std::string_view line, errStruct& err, uint32_t& skippedLine
     err.regIndex = 0;
     err.reg1Error = err.reg2Error = err.reg3Error = 0;
     err.line = -1;
+    // Every keyword begins with a lower-case letter; instruction lines do not.
+    if (line.empty() || line.front() < 'a' || line.front() > 'z') return kNoKeyword;
     std::string_view word = line.substr(0, MnemonicLength(line));
     for (size_t i = 0; i < KeywordTable.size(); ++i) {
         if (KeywordTable[i] == word) {
