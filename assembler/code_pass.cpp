@@ -26,6 +26,7 @@ void TakeQueuedRecord(Assembler& a, const InstructionDef& lineRow, int32_t wordI
     if (a.pendingPairs.front() == 1) {
         // The extra LUI of a two-word line: split the value between it and
         // the line's own record, then handle the same line once more.
+        if (a.pendingRecords.empty()) a.RaiseAtCursor(&errStruct::instructionError, 1);
         if (rec.pending) {
             ResolvedValue v = ResolveValue(a, rec.symbol, kBuildError, false);
             int32_t value = v.value;

@@ -127,8 +127,11 @@ void UpdateSharedArea(Assembler& a) {
             a.sharedRemaining = static_cast<int32_t>(a.variablesLimit - a.variablesSize);
         }
     } else if (a.sharedMode == 2) {
-        a.sharedAddress += static_cast<int32_t>(a.variablesSize);
-        if (a.sharedLimitSet) a.sharedRemaining -= static_cast<int32_t>(a.variablesSize);
+        // 32-bit arithmetic that wraps like the addresses it counts.
+        a.sharedAddress = static_cast<int32_t>(static_cast<uint32_t>(a.sharedAddress) + a.variablesSize);
+        if (a.sharedLimitSet) {
+            a.sharedRemaining = static_cast<int32_t>(static_cast<uint32_t>(a.sharedRemaining) - a.variablesSize);
+        }
     }
 }
 
