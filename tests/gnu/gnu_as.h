@@ -1,6 +1,5 @@
-// Runs the GNU assembler for the little-endian R3000 on a source text and
-// returns the words of its .text section (header-only: the test binary takes
-// only *_test.cpp sources).
+// Runs the GNU assembler for the little-endian R3000 and returns the .text words;
+// all in the header, since the test binary compiles only *_test.cpp files.
 #pragma once
 
 #include <cstdint>

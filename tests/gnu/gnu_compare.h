@@ -1,6 +1,5 @@
-// What the GNU comparison tests share: operand text in both syntaxes, a
-// seeded generator, and the word-for-word check of the single-instruction
-// generator against one GNU assembler run.
+// Shared by the GNU comparisons: operand text in both syntaxes, a seeded generator,
+// and the word-for-word check of the single-instruction generator against one GNU run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
@@ -26,7 +26,6 @@ inline constexpr std::array<std::string_view, 32> kVexaRegisters = {
 };
 
 inline constexpr int kRa = 31;
-inline constexpr int kSp = 29;
 
 // One instruction written both ways.
 struct TextPair {

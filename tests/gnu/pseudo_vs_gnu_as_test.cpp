@@ -1,8 +1,8 @@
-// Every pseudo-instruction, assembled by the single-instruction generator,
-// must give the word of the native instruction it stands for, as the GNU
-// assembler writes that instruction.
+// Every pseudo-instruction, assembled by the single-instruction generator, must give
+// the word of the native instruction it stands for, as the GNU assembler encodes it.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
