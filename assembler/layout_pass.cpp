@@ -92,17 +92,18 @@ struct Layout {
         return name;
     }
 
-    void Strings() {
+    // Items "name \"text\"" separated by ',' up to ';'; `code` is the
+    // message code of a malformed item.
+    template <typename OnItem>
+    void QuotedItems(size_t limit, int32_t code, OnItem onItem) {
         a.err.argNumber = 1;
         a.RequireMore(text, line);
-        if (text.size() > kTextLimit) Fail(&errStruct::stringError, 2);
+        if (text.size() > limit) Fail(&errStruct::stringError, 2);
         bool more = true;
         while (more) {
-            std::string_view name = ItemName(1);
-            std::string value = a.ReadQuotedText(text, 1, line, more);
-            uint32_t size = static_cast<uint32_t>(value.size() + 1);
-            a.variables.push_back({std::string(name), 0, std::move(value), kStringVariable, size, line});
-            a.variablesSize += size;
+            std::string_view name = ItemName(code);
+            std::string value = a.ReadQuotedText(text, code, line, more);
+            onItem(name, std::move(value));
             if (more) {
                 ++a.err.argNumber;
                 a.RequireMore(text, line);
@@ -110,14 +111,16 @@ struct Layout {
         }
     }
 
+    void Strings() {
+        QuotedItems(kTextLimit, 1, [&](std::string_view name, std::string value) {
+            uint32_t size = static_cast<uint32_t>(value.size() + 1);
+            a.variables.push_back({std::string(name), 0, std::move(value), kStringVariable, size, line});
+            a.variablesSize += size;
+        });
+    }
+
     void IncludedFiles() {
-        a.err.argNumber = 1;
-        a.RequireMore(text, line);
-        if (text.size() > kPathLimit) Fail(&errStruct::stringError, 2);
-        bool more = true;
-        while (more) {
-            std::string_view name = ItemName(7);
-            std::string path = a.ReadQuotedText(text, 7, line, more);
+        QuotedItems(kPathLimit, 7, [&](std::string_view name, std::string path) {
             if (!IsAbsolutePath(path)) path = a.baseDirectory + path;
             std::ifstream file(NativePath(path), std::ios::binary);
             if (!file) Fail(&errStruct::fileError, 7);
@@ -126,11 +129,7 @@ struct Layout {
             if (size > kFileSizeLimit) Fail(&errStruct::fileError, 9);
             uint32_t size32 = static_cast<uint32_t>(size);
             a.includedFiles.push_back({std::string(name), size32, std::move(path), kIncludedFile, size32, line});
-            if (more) {
-                ++a.err.argNumber;
-                a.RequireMore(text, line);
-            }
-        }
+        });
     }
 
     void UserInfo(std::vector<UserInfoRecord>& userInfo) {
