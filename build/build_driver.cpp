@@ -90,7 +90,11 @@ void BuildDriver::Guarded(bool packet, Body body) {
         ReportError(s_, record);
     } catch (errPrjManager* list) {
         s_.host.SetBuildControlsEnabled(true);
-        s_.console.Print(ListErrorMessage(list->errorCode, packet));
+        const std::string message = ListErrorMessage(list->errorCode, packet);
+        s_.console.Print(message);
+        if (s_.onBuildError && !message.empty()) {
+            s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}});
+        }
         list->errorCode = 0;
         s_.host.Sound(Beep::Warning);
     } catch (const std::exception& e) {

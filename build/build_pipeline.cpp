@@ -21,8 +21,12 @@ void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRe
     ResolvePointerInits(a);
     for (uint32_t counter = 0; counter < bound; ++counter) {
         if (NextLine(a)) {
+            // The line of the word: the cursor steps back over a two-word line.
+            const uint32_t line = a.cursor;
             CodeLine(a, 0);
             EncodeWord(a, true);
+            a.wordLines.resize(a.codeWordCount);
+            a.wordLines.back() = line;
         }
     }
     FinalisePatches(a);

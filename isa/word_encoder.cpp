@@ -42,11 +42,7 @@ uint32_t PackWord(const InstructionRecord& r) {
 uint32_t EncodeWord(Assembler& a, bool emit) {
     uint32_t word = PackWord(a.current);
     if (emit) {
-        if (a.codeWords.size() <= a.codeWordCount) {
-            a.codeWords.resize(a.codeWordCount + 1);
-            a.wordLines.resize(a.codeWordCount + 1);
-        }
-        a.wordLines[a.codeWordCount] = a.cursor;
+        if (a.codeWords.size() <= a.codeWordCount) a.codeWords.resize(a.codeWordCount + 1);
         a.codeWords[a.codeWordCount++] = word;
         ++a.cursor;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "build/console.h"
+#include "shell/cli/build_outputs.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
@@ -15,7 +16,8 @@ namespace vexa::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info]\n"
+    "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
+    "                  [--listing FILE] [--diagnostics gnu|none]\n"
     "       vexa gen [--reverse] INSTRUCTION...\n"
     "       vexa dis [--reverse] WORD...\n"
     "       vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n"
@@ -26,7 +28,8 @@ constexpr std::string_view kHelp =
     "VEXA - assembler and patcher for the MIPS R3000A of the PlayStation\n"
     "\n"
     "Commands:\n"
-    "  vexa build [INPUT] [-o OUTPUT] [--new] [--user-info]\n"
+    "  vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
+    "             [--listing FILE] [--diagnostics gnu|none]\n"
     "      Assemble INPUT into OUTPUT. INPUT defaults to asm.vexa and OUTPUT to\n"
     "      code.psx in the current directory. A .prj input builds a project (its\n"
     "      modules assembled together), a .pkt input a packet (each module\n"
@@ -34,6 +37,19 @@ constexpr std::string_view kHelp =
     "      By default the code is inserted into the existing OUTPUT at the\n"
     "      offsets that file_index gives; --new writes a new file instead.\n"
     "      --user-info prints the user_info lines of the source.\n"
+    "      --sym FILE writes one line per label and variable, sorted by address\n"
+    "      and then by name: 8 upper-case hexadecimal digits of the address, a\n"
+    "      space, the name.\n"
+    "      --listing FILE writes one line per code word (both words of a\n"
+    "      two-word form on one line), in columns separated by two spaces: the\n"
+    "      address (8 upper-case hexadecimal digits); the word (8 lower-case\n"
+    "      digits), a space and the second word or 8 spaces; FILE:LINE, the\n"
+    "      module's file name and the line within it, padded to the longest such\n"
+    "      text; the source line as written. Both files are written only when\n"
+    "      the build succeeds; a packet lists every module.\n"
+    "      --diagnostics gnu also prints each error on standard error as\n"
+    "      FILE:LINE: error: MESSAGE (\"; \" between messages, no :LINE when the\n"
+    "      error has no line); none, the default, prints nothing extra.\n"
     "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n"
     "\n"
     "  vexa gen [--reverse] INSTRUCTION...\n"
@@ -100,6 +116,7 @@ int Build(const std::vector<std::string_view>& args) {
     std::string output;
     bool insert = true;
     bool userInfo = false;
+    BuildOutputs::Options extras;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (arg == "-o" || arg == "--output") {
@@ -109,6 +126,16 @@ int Build(const std::vector<std::string_view>& args) {
             insert = false;
         } else if (arg == "--user-info") {
             userInfo = true;
+        } else if (arg == "--sym" || arg == "--listing" || arg == "--diagnostics") {
+            if (i + 1 >= args.size()) return Usage(std::string(arg) + " needs an argument");
+            std::string_view value = args[++i];
+            if (arg == "--sym") {
+                extras.symbolPath = value;
+            } else if (arg == "--listing") {
+                extras.listingPath = value;
+            } else if (!ParseDiagnosticsFormat(value, extras.diagnostics)) {
+                return Usage("unknown diagnostics format " + std::string(value));
+            }
         } else if (!arg.empty() && arg.front() == '-' && arg.size() > 1) {
             return Usage("unknown option " + std::string(arg));
         } else if (input.empty()) {
@@ -119,11 +146,14 @@ int Build(const std::vector<std::string_view>& args) {
     }
     if (input.empty()) input = InCurrentDirectory("asm.vexa");
     if (output.empty()) output = InCurrentDirectory("code.psx");
+    BuildOutputs outputs(std::move(extras));
     Terminal t;
     t.app.GetAssembler().showUserInfo = userInfo;
+    outputs.Install(t.app.Driver().Services());
     t.app.Driver().StartBuild(input, output, insert);
     t.app.Driver().WaitForBuild();
-    return t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed;
+    if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
+    return outputs.WriteFiles() ? kExitOk : kExitFailed;
 }
 
 int Help(const std::vector<std::string_view>&) {

@@ -1,0 +1,35 @@
+# Install rules (the command line, the window when it is built, its desktop
+# entry, the README) and the Debian package made from them with CPack.
+include(GNUInstallDirs)
+
+install(TARGETS vexa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET vexa-gui)
+  install(TARGETS vexa-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/vexa-gui.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vexa)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vexa)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "VEXA developers")
+set(CPACK_PACKAGE_CONTACT "VEXA developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Assembler and patcher for the MIPS R3000A of the PlayStation")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Assembles a small assembly language into PlayStation machine code and\nwrites it into a new raw image or into an existing file at the offsets\nits directives give, with a command line and, when built, a window.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VEXA developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies come from the shared libraries the programs link, when
+# dpkg-shlibdeps (dpkg-dev) is there to find them.
+find_program(VEXA_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(VEXA_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  message(WARNING "dpkg-shlibdeps not found: the Debian package lists no dependencies")
+endif()
+include(CPack)

@@ -1,0 +1,184 @@
+// Symbol file, listing and stderr diagnostics of vexa build.
+#include "shell/cli/build_outputs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <tuple>
+
+#include "assembler/assembler.h"
+#include "files/paths.h"
+#include "files/project_list.h"
+
+namespace vexa::cli {
+namespace {
+
+std::string Hex(uint32_t value, bool upper) {
+    char digits[9];
+    std::snprintf(digits, sizeof digits, upper ? "%08X" : "%08x", value);
+    return digits;
+}
+
+// The lines of a source file as the line store holds them: split at LF.
+std::vector<std::string> SourceLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::string text;
+    if (!ReadTextFile(path, text)) return lines;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Writes the text to a file beside the target and renames it over the target,
+// so that the target is either the old file or the whole new one.
+bool ReplaceFile(const std::string& path, std::string_view text) {
+    const std::string target = NativePath(path);
+    const std::string temporary = target + ".vexa-part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
+    if (name == "none") {
+        format = DiagnosticsFormat::None;
+    } else if (name == "gnu") {
+        format = DiagnosticsFormat::Gnu;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string GnuDiagnosticLine(const Diagnostic& diagnostic) {
+    std::string text = diagnostic.file;
+    if (diagnostic.line >= 0) text += ":" + std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
+    text += ": error: ";
+    for (size_t i = 0; i < diagnostic.messages.size(); ++i) {
+        if (i != 0) text += "; ";
+        text += diagnostic.messages[i];
+    }
+    text += '\n';
+    return text;
+}
+
+void BuildOutputs::Install(BuildServices& services) {
+    if (!options_.symbolPath.empty() || !options_.listingPath.empty()) services.observer = this;
+    if (options_.diagnostics == DiagnosticsFormat::Gnu) {
+        services.onBuildError = [](const Diagnostic& diagnostic) {
+            const std::string line = GnuDiagnosticLine(diagnostic);
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fflush(stderr);
+        };
+    }
+}
+
+void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList, BuildMode mode,
+                              const std::string& sourcePath) {
+    pending_ = {};
+    havePending_ = true;
+
+    for (const auto& [name, symbol] : a.symbolTable) {
+        if (symbol.kind == kLabel) {
+            pending_.symbols.push_back({a.codeStart + 4u * static_cast<uint32_t>(symbol.value), name});
+        } else if (symbol.kind == kVariable) {
+            pending_.symbols.push_back({static_cast<uint32_t>(symbol.value), name});
+        }
+    }
+
+    std::map<std::string, std::vector<std::string>> sources;
+    const uint32_t count = std::min<uint32_t>(a.codeWordCount, static_cast<uint32_t>(a.wordLines.size()));
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t storeLine = a.wordLines[i];
+        ListingRow row;
+        row.address = a.codeStart + 4u * i;
+        row.words.push_back(a.codeWords[i]);
+        if (i + 1 < count && a.wordLines[i + 1] == storeLine) row.words.push_back(a.codeWords[++i]);
+
+        int32_t line = static_cast<int32_t>(storeLine);
+        const std::string path = mode == BuildMode::Project ? projectList.FindModuleByLine(line) : sourcePath;
+        auto found = sources.find(path);
+        if (found == sources.end()) found = sources.emplace(path, SourceLines(path)).first;
+        const std::vector<std::string>& lines = found->second;
+        if (line >= 0 && static_cast<size_t>(line) < lines.size()) row.source = lines[static_cast<size_t>(line)];
+        row.location = FileNameOf(path) + ":" + std::to_string(static_cast<int64_t>(line) + 1);
+        pending_.rows.push_back(std::move(row));
+    }
+}
+
+void BuildOutputs::OutputWritten() {
+    if (!havePending_) return;
+    for (SymbolRow& symbol : pending_.symbols) written_.symbols.push_back(std::move(symbol));
+    for (ListingRow& row : pending_.rows) written_.rows.push_back(std::move(row));
+    pending_ = {};
+    havePending_ = false;
+}
+
+std::string BuildOutputs::SymbolText() const {
+    std::vector<SymbolRow> symbols = written_.symbols;
+    std::stable_sort(symbols.begin(), symbols.end(), [](const SymbolRow& x, const SymbolRow& y) {
+        return std::tie(x.address, x.name) < std::tie(y.address, y.name);
+    });
+    std::string text;
+    for (const SymbolRow& symbol : symbols) text += Hex(symbol.address, true) + " " + symbol.name + "\n";
+    return text;
+}
+
+std::string BuildOutputs::ListingText() const {
+    size_t width = 0;
+    for (const ListingRow& row : written_.rows) width = std::max(width, row.location.size());
+    std::string text;
+    for (const ListingRow& row : written_.rows) {
+        text += Hex(row.address, true);
+        text += "  ";
+        text += Hex(row.words[0], false);
+        text += ' ';
+        text += row.words.size() > 1 ? Hex(row.words[1], false) : std::string(8, ' ');
+        text += "  ";
+        text += row.location;
+        if (!row.source.empty()) {
+            text.append(width - row.location.size() + 2, ' ');
+            text += row.source;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+bool BuildOutputs::WriteFiles() const {
+    bool ok = true;
+    const std::pair<const std::string&, std::string> files[] = {
+        {options_.symbolPath, options_.symbolPath.empty() ? std::string() : SymbolText()},
+        {options_.listingPath, options_.listingPath.empty() ? std::string() : ListingText()},
+    };
+    for (const auto& [path, text] : files) {
+        if (path.empty()) continue;
+        if (!ReplaceFile(path, text)) {
+            std::fprintf(stderr, "vexa: cannot write %s\n", path.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace vexa::cli

@@ -1,0 +1,77 @@
+// The extra outputs of vexa build for editors and emulators: a symbol file, a
+// listing of the code words beside their source lines, and errors on stderr.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "build/error_reporter.h"
+
+namespace vexa::cli {
+
+enum class DiagnosticsFormat { None, Gnu };
+
+// The formats that --diagnostics accepts; false for an unknown name.
+bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format);
+
+// "FILE:LINE: error: MESSAGE; MESSAGE" with a line end; ":LINE" only when the
+// error has a line.
+std::string GnuDiagnosticLine(const Diagnostic& diagnostic);
+
+// Collects the symbols and code words of every build that wrote its output
+// (each module of a packet adds its own), and writes the files asked for.
+class BuildOutputs : public BuildObserver {
+public:
+    struct Options {
+        std::string symbolPath;   // empty: no symbol file
+        std::string listingPath;  // empty: no listing
+        DiagnosticsFormat diagnostics = DiagnosticsFormat::None;
+    };
+
+    BuildOutputs() = default;
+    explicit BuildOutputs(Options options) : options_(std::move(options)) {}
+
+    // Hooks this object into the services for what the options ask for.
+    // The object must outlive every build run with them.
+    void Install(BuildServices& services);
+
+    void PassesDone(const Assembler& assembler, const PrjManager& projectList, BuildMode mode,
+                    const std::string& sourcePath) override;
+    void OutputWritten() override;
+
+    // "AAAAAAAA name" per label and variable, by address and then by name.
+    std::string SymbolText() const;
+    // One line per code word, or per pair of words of a two-word form:
+    // address, the word(s), FILE:LINE padded to the widest one, the source line.
+    std::string ListingText() const;
+
+    // Writes the symbol file and the listing that the options name, each
+    // beside its target and then renamed into place. Prints a message on
+    // stderr and returns false for a file that cannot be written.
+    bool WriteFiles() const;
+
+private:
+    struct SymbolRow {
+        uint32_t address = 0;
+        std::string name;
+    };
+    struct ListingRow {
+        uint32_t address = 0;
+        std::vector<uint32_t> words;  // one, or the two of a two-word form
+        std::string location;         // module file name ':' line within it
+        std::string source;           // the line as written in the file
+    };
+    struct Collected {
+        std::vector<SymbolRow> symbols;
+        std::vector<ListingRow> rows;
+    };
+
+    Options options_;
+    Collected pending_;  // the build whose output is not written yet
+    bool havePending_ = false;
+    Collected written_;  // every build whose output was written
+};
+
+}  // namespace vexa::cli
