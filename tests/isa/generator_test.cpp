@@ -11,6 +11,8 @@ struct GenCase {
     const char* console;
 };
 
+void PrintTo(const GenCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class GeneratorCases : public ::testing::TestWithParam<GenCase> {};
 
 TEST_P(GeneratorCases, PrintsExactConsoleText) {

@@ -1,0 +1,30 @@
+// What the window asks of the desktop: the file dialogs and the file manager
+// that shows the file of the last error.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace vexa::gui {
+
+enum class FileDialogKind { Open, Save };
+
+struct FileRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    // The dialog starts on this file.
+    QString currentPath;
+    // Label and pattern, such as "VEXA(*.vexa)"; the first is selected.
+    QStringList nameFilters;
+};
+
+// Runs a modal file dialog in which only existing files can be accepted.
+// Returns the chosen file, or an empty text when the user cancelled.
+QString RunFileDialog(QWidget* parent, const FileRequest& request);
+
+// Asks the desktop's file manager to show the file selected; when no file
+// manager answers, opens the folder that holds it.
+void ShowFileInBrowser(const QString& path);
+
+}  // namespace vexa::gui

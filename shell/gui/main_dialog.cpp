@@ -1,0 +1,392 @@
+// The VEXA window: layout in dialog units, the commands and the dialog's menu.
+#include "shell/gui/main_dialog.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "build/error_reporter.h"
+#include "files/paths.h"
+#include "shell/common/info_texts.h"
+#include "shell/gui/dialog_units.h"
+#include "shell/gui/path_rules.h"
+
+namespace vexa::gui {
+namespace {
+
+// A place in the dialog template, in dialog units, within group 0 to 3
+// counted from the top.
+struct Place {
+    int group, x, y, width, height;
+};
+
+constexpr int kDialogWidth = 227;
+constexpr int kDialogHeight = 215;
+constexpr int kGroupCount = 4;
+constexpr Place kOptionsGroup{0, 8, 5, 210, 25};
+constexpr Place kInfoGroup{1, 8, 35, 210, 81};
+constexpr Place kGenerateGroup{2, 8, 121, 210, 44};
+constexpr Place kActionGroup{3, 8, 171, 210, 35};
+constexpr Place kInsertCodeBox{0, 93, 15, 8, 8};
+constexpr Place kShowUserInfoBox{0, 147, 15, 8, 8};
+constexpr Place kConsole{1, 19, 46, 188, 63};
+constexpr Place kInstructionField{2, 19, 139, 105, 12};
+constexpr Place kReverseButton{2, 133, 130, 34, 14};
+constexpr Place kForwardButton{2, 133, 146, 34, 14};
+constexpr Place kCopyButton{2, 173, 130, 34, 14};
+constexpr Place kClearButton{2, 173, 146, 34, 14};
+constexpr Place kInButton{3, 19, 183, 40, 15};
+constexpr Place kOutButton{3, 67, 183, 40, 15};
+constexpr Place kCompileButton{3, 116, 183, 40, 15};
+constexpr Place kClearInfoButton{3, 165, 183, 40, 15};
+// Pixels added to the check boxes so that their own captions show.
+constexpr int kInsertCodeWidening = 60;
+constexpr int kShowUserInfoWidening = 78;
+
+constexpr int kInstructionLength = 20;
+constexpr std::string_view kSelectPrefix = "/select,";
+
+const QStringList& InputFilters() {
+    static const QStringList filters{QStringLiteral("VEXA(*.vexa)"), QStringLiteral("Project(*.prj)"),
+                                     QStringLiteral("Text file(*.txt)"), QStringLiteral("Assembler(*.asm)"),
+                                     QStringLiteral("All files(*.*)")};
+    return filters;
+}
+
+const QStringList& OutputFilters() {
+    static const QStringList filters{QStringLiteral("PSX(*.psx)"), QStringLiteral("All files(*.*)")};
+    return filters;
+}
+
+QRect Where(const GroupColumnLayout& layout, const Place& p) {
+    return layout.InGroup(p.group, p.x, p.y, p.width, p.height);
+}
+
+// A check box widened to show its caption, centred on its template box.
+void PutCheckBox(QCheckBox* box, const GroupColumnLayout& layout, const Place& place, int widening) {
+    const QRect cell = Where(layout, place);
+    const QSize hint = box->sizeHint();
+    const int width = std::max(cell.width() + widening, hint.width());
+    const int height = std::max(cell.height(), hint.height());
+    box->setGeometry(cell.x(), cell.y() + (cell.height() - height) / 2, width, height);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* caption, const GroupColumnLayout& layout, const Place& place) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(caption));
+    button->setGeometry(Where(layout, place));
+    // A right click on a control belongs to the control, not to the dialog.
+    button->setContextMenuPolicy(Qt::PreventContextMenu);
+    // The dialog has no default button; Enter presses only a focused one.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* title) {
+    auto* group = new QGroupBox(QString::fromLatin1(title), parent);
+    group->setObjectName(QString::fromLatin1(title));
+    return group;
+}
+
+QAction* AddEntry(QMenu& menu, const char* text, bool enabled) {
+    QAction* action = menu.addAction(QString::fromLatin1(text));
+    action->setEnabled(enabled);
+    return action;
+}
+
+}  // namespace
+
+MainDialog::MainDialog(const HostWrapper& wrapHost, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      chooseFile_([this](const FileRequest& request) { return RunFileDialog(this, request); }),
+      showFile_(ShowFileInBrowser) {
+    setWindowTitle(QStringLiteral("VEXA"));
+    setAcceptDrops(true);
+    CreateControls();
+
+    console_ = new InfoConsole(consoleView_, copyButton_);
+    controlsHost_ = std::make_unique<ControlsHost>(
+        this, std::vector<QWidget*>{inButton_, outButton_, reverseButton_, forwardButton_, compileButton_,
+                                    insertCodeBox_});
+    if (wrapHost) wrappedHost_ = wrapHost(*controlsHost_);
+    app_ = std::make_unique<Application>(*console_, wrappedHost_ ? *wrappedHost_ : *controlsHost_);
+
+    inputPath_ = PathInCurrentDirectory(QStringLiteral("asm.vexa"));
+    outputPath_ = PathInCurrentDirectory(QStringLiteral("code.psx"));
+    insertCodeBox_->setChecked(insertCode_);
+    showUserInfoBox_->setChecked(app_->GetAssembler().showUserInfo);
+    ConnectCommands();
+}
+
+// The process normally ends without destroying a dialog whose build still
+// runs. Should it be destroyed anyway, the worker's calls into this thread
+// are served until the build ends, so that joining it cannot deadlock.
+MainDialog::~MainDialog() {
+    while (app_->Driver().Busy()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QThread::yieldCurrentThread();
+    }
+}
+
+void MainDialog::CreateControls() {
+    optionsGroup_ = MakeGroup(this, "Options");
+    infoGroup_ = MakeGroup(this, "Info");
+    generateGroup_ = MakeGroup(this, "Generate");
+    actionGroup_ = MakeGroup(this, "Action");
+    const DialogUnits units(fontMetrics());
+    const GroupColumnLayout layout(units, optionsGroup_->contentsRect().top());
+    setFixedSize(units.X(kDialogWidth), layout.DialogHeight(kDialogHeight, kGroupCount));
+    for (const auto& [group, place] : {std::pair{optionsGroup_, kOptionsGroup}, std::pair{infoGroup_, kInfoGroup},
+                                       std::pair{generateGroup_, kGenerateGroup},
+                                       std::pair{actionGroup_, kActionGroup}}) {
+        group->setGeometry(layout.Group(place.group, place.x, place.y, place.width, place.height));
+    }
+
+    insertCodeBox_ = new QCheckBox(QStringLiteral("Insert code"), this);
+    PutCheckBox(insertCodeBox_, layout, kInsertCodeBox, kInsertCodeWidening);
+    insertCodeBox_->setContextMenuPolicy(Qt::PreventContextMenu);
+    insertCodeBox_->setObjectName(QStringLiteral("Insert code"));
+    showUserInfoBox_ = new QCheckBox(QStringLiteral("Show user info"), this);
+    PutCheckBox(showUserInfoBox_, layout, kShowUserInfoBox, kShowUserInfoWidening);
+    showUserInfoBox_->setContextMenuPolicy(Qt::PreventContextMenu);
+    showUserInfoBox_->setObjectName(QStringLiteral("Show user info"));
+
+    consoleView_ = new QPlainTextEdit(this);
+    consoleView_->setObjectName(QStringLiteral("console"));
+    consoleView_->setGeometry(Where(layout, kConsole));
+    consoleView_->setReadOnly(true);
+    consoleView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    consoleView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    consoleView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    consoleView_->setAcceptDrops(false);
+    consoleView_->viewport()->setAcceptDrops(false);
+
+    instructionField_ = new QLineEdit(this);
+    instructionField_->setObjectName(QStringLiteral("instruction"));
+    instructionField_->setGeometry(Where(layout, kInstructionField));
+    instructionField_->setMaxLength(kInstructionLength);
+    instructionField_->setAcceptDrops(false);
+
+    reverseButton_ = MakeButton(this, "Reverse", layout, kReverseButton);
+    forwardButton_ = MakeButton(this, "Forward", layout, kForwardButton);
+    copyButton_ = MakeButton(this, "Copy", layout, kCopyButton);
+    copyButton_->setEnabled(false);
+    clearButton_ = MakeButton(this, "Clear", layout, kClearButton);
+    inButton_ = MakeButton(this, "IN", layout, kInButton);
+    outButton_ = MakeButton(this, "OUT", layout, kOutButton);
+    compileButton_ = MakeButton(this, "Compile", layout, kCompileButton);
+    clearInfoButton_ = MakeButton(this, "Clear info", layout, kClearInfoButton);
+}
+
+void MainDialog::ConnectCommands() {
+    connect(inButton_, &QPushButton::clicked, this, &MainDialog::ChooseInput);
+    connect(outButton_, &QPushButton::clicked, this, &MainDialog::ChooseOutput);
+    connect(compileButton_, &QPushButton::clicked, this, &MainDialog::Compile);
+    connect(reverseButton_, &QPushButton::clicked, this, &MainDialog::GenerateReverse);
+    connect(forwardButton_, &QPushButton::clicked, this, &MainDialog::GenerateForward);
+    connect(copyButton_, &QPushButton::clicked, this, &MainDialog::CopyInstruction);
+    connect(clearButton_, &QPushButton::clicked, this, &MainDialog::ClearInstruction);
+    connect(clearInfoButton_, &QPushButton::clicked, this, &MainDialog::ClearInfo);
+    connect(insertCodeBox_, &QCheckBox::toggled, this, [this](bool checked) { insertCode_ = checked; });
+    connect(showUserInfoBox_, &QCheckBox::toggled, this,
+            [this](bool checked) { app_->GetAssembler().showUserInfo = checked; });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &MainDialog::About);
+}
+
+// Every command runs under the handlers of the generator commands.
+template <typename Command>
+void MainDialog::RunCommand(Command command) {
+    BuildServices& services = app_->Driver().Services();
+    const bool busy = app_->Driver().Busy();
+    try {
+        command();
+    } catch (const errStruct& record) {
+        if (!busy) ReportError(services, record);
+    } catch (const std::exception& e) {
+        console_->Print(e.what());
+        if (!busy) ResetErrorState(services);
+        app_->Host().Sound(Beep::Warning);
+    } catch (...) {
+        console_->Print("Unknown error\r\n");
+        if (!busy) ResetErrorState(services);
+        app_->Host().Sound(Beep::Warning);
+    }
+}
+
+void MainDialog::PrintPathLine(const char* prefix, const std::string& path) {
+    console_->MoveCaretToEnd();
+    console_->Print(prefix + path + "\r\n");
+}
+
+bool MainDialog::ChoosePath(FileDialogKind kind, const QStringList& filters, std::string& path, const char* prefix) {
+    const QString chosen = chooseFile_(FileRequest{kind, FromBytePath(path), filters});
+    if (chosen.isEmpty()) return false;
+    std::string bytes = ToBytePath(chosen);
+    // A name that does not fit the path buffer fails like a cancelled dialog.
+    if (bytes.size() > kMaxPathBytes) return false;
+    path = std::move(bytes);
+    PrintPathLine(prefix, path);
+    update();
+    app_->Host().Sound(Beep::Default);
+    return true;
+}
+
+void MainDialog::ChooseInput() {
+    RunCommand([this] { ChoosePath(FileDialogKind::Open, InputFilters(), inputPath_, "In: "); });
+}
+
+void MainDialog::ChooseOutput() {
+    RunCommand([this] { ChoosePath(FileDialogKind::Save, OutputFilters(), outputPath_, "Out: "); });
+}
+
+void MainDialog::DropFiles(const QStringList& fileNames) {
+    RunCommand([&] {
+        for (const QString& name : fileNames) {
+            std::string path = ToBytePath(name);
+            if (path.size() > kMaxPathBytes) path.resize(kMaxPathBytes);
+            if (IsInputFileName(path)) {
+                inputPath_ = path;
+                PrintPathLine("In: ", inputPath_);
+            } else {
+                outputPath_ = path;
+                PrintPathLine("Out: ", outputPath_);
+            }
+        }
+        app_->Host().Sound(Beep::Default);
+    });
+}
+
+void MainDialog::Compile() {
+    RunCommand([this] { app_->Driver().StartBuild(inputPath_, outputPath_, insertCode_); });
+}
+
+void MainDialog::Generate(Direction direction) {
+    // The generator shares the Assembler with a running build.
+    if (app_->Driver().Busy()) return;
+    RunCommand([this, direction] {
+        const std::string typed = instructionField_->text().left(kInstructionLength).toLatin1().toStdString();
+        const std::optional<std::string> line = app_->Generate(typed, direction);
+        if (!line) return;
+        copyButton_->setEnabled(true);
+        console_->SetCopyText(*line + " [COPIED]\r\n");
+    });
+}
+
+void MainDialog::GenerateReverse() { Generate(Direction::Reverse); }
+
+void MainDialog::GenerateForward() { Generate(Direction::Forward); }
+
+void MainDialog::CopyInstruction() {
+    RunCommand([this] { console_->CopyInstruction(); });
+}
+
+void MainDialog::ClearInstruction() { instructionField_->clear(); }
+
+void MainDialog::ClearInfo() {
+    RunCommand([this] {
+        app_->State().SetErrorFilePath("");
+        console_->ClearText();
+        copyButton_->setEnabled(false);
+    });
+}
+
+void MainDialog::FilesInfo() {
+    RunCommand([this] {
+        PrintFilesInfo(*console_, inputPath_, outputPath_);
+        app_->Host().Sound(Beep::Default);
+    });
+}
+
+void MainDialog::PrintPseudoInstructionList() {
+    RunCommand([this] {
+        PrintPseudoInstructions(*console_);
+        app_->Host().Sound(Beep::Default);
+    });
+}
+
+void MainDialog::ShowErrorFile() {
+    RunCommand([this] {
+        std::string target = app_->State().ErrorFilePath();
+        if (target.compare(0, kSelectPrefix.size(), kSelectPrefix) == 0) target.erase(0, kSelectPrefix.size());
+        if (target.empty()) return;
+        showFile_(FromBytePath(NativePath(target)));
+    });
+}
+
+void MainDialog::About() {
+    RunCommand([this] {
+        PrintAbout(*console_);
+        app_->Host().Sound(Beep::Default);
+    });
+}
+
+std::unique_ptr<QMenu> MainDialog::BuildDialogMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    const bool idle = !app_->Driver().Busy();
+    const bool hasErrorFile = !app_->State().ErrorFilePath().empty();
+    connect(AddEntry(*menu, "Files Info", idle), &QAction::triggered, this, &MainDialog::FilesInfo);
+    connect(AddEntry(*menu, "Show error file", hasErrorFile), &QAction::triggered, this, &MainDialog::ShowErrorFile);
+    connect(AddEntry(*menu, "Print pseudo instructions ", true), &QAction::triggered, this,
+            &MainDialog::PrintPseudoInstructionList);
+    menu->addSeparator();
+    connect(AddEntry(*menu, "Compile", idle), &QAction::triggered, this, &MainDialog::Compile);
+    connect(AddEntry(*menu, "Generate Reverse", idle), &QAction::triggered, this, &MainDialog::GenerateReverse);
+    connect(AddEntry(*menu, "Generate Forward", idle), &QAction::triggered, this, &MainDialog::GenerateForward);
+    menu->addSeparator();
+    connect(AddEntry(*menu, "Exit", true), &QAction::triggered, this, &QDialog::reject);
+    menu->addSeparator();
+    connect(AddEntry(*menu, "About", true), &QAction::triggered, this, &MainDialog::About);
+    return menu;
+}
+
+void MainDialog::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    std::unique_ptr<QMenu> menu = BuildDialogMenu();
+    menu->exec(QCursor::pos());
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button && button->isEnabled()) button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MainDialog::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainDialog::dropEvent(QDropEvent* event) {
+    QStringList fileNames;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) fileNames << QDir::toNativeSeparators(url.toLocalFile());
+    }
+    if (fileNames.isEmpty()) return;
+    event->acceptProposedAction();
+    DropFiles(fileNames);
+}
+
+}  // namespace vexa::gui
