@@ -13,9 +13,9 @@ namespace vexa {
 uint32_t AddressLine(Assembler& a, uint32_t patchAddress) {
     a.current.Reset();
     a.extra.Reset();
-    a.lineText = a.lines[a.cursor];
-    uint32_t index = FindMnemonic(a.lineText, a.err);
-    std::string_view operands(a.lineText);
+    const std::string_view lineText = a.lines[a.cursor];
+    uint32_t index = FindMnemonic(lineText, a.err);
+    std::string_view operands = lineText;
     if (index == kEndMarkerIndex) {
         index = 0;
     } else {
@@ -25,7 +25,7 @@ uint32_t AddressLine(Assembler& a, uint32_t patchAddress) {
     const int32_t wordIndex = static_cast<int32_t>(a.cursor - a.skippedLines + a.extraWords);
 
     if (row.syntax != 'D' && row.syntax != '6') {
-        std::string_view line(a.lineText);
+        std::string_view line = lineText;
         std::string_view token = NextToken(line);
         size_t colon = token.find(':');
         if (colon == std::string_view::npos) {
@@ -36,8 +36,8 @@ uint32_t AddressLine(Assembler& a, uint32_t patchAddress) {
         if (a.LookupSymbol(a.labelName)) a.RaiseAtCursor(&errStruct::constantError, 3);
         a.DefineLabel(a.labelName, wordIndex);
         // The rest of the line stays; the label and its ':' go.
-        const size_t labelEnd = static_cast<size_t>(token.data() - a.lineText.data()) + colon + 1;
-        a.lines[a.cursor].erase(0, labelEnd);
+        const size_t labelEnd = static_cast<size_t>(token.data() - lineText.data()) + colon + 1;
+        a.lines[a.cursor].remove_prefix(labelEnd);
         return 1;
     }
 

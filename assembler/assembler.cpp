@@ -79,6 +79,7 @@ void Assembler::ResetAssembler() {
     pointerInits.clear();
     patches.clear();
     lines = {};
+    sourceTexts.clear();
     codeWords = {};
     wordLines = {};
     codeWordCount = 0;

@@ -40,8 +40,10 @@ public:
     static constexpr uint32_t kLuiIndex = 11;
     static constexpr uint32_t kDefaultFileIndex = 0xF800;
 
-    // Line store.
-    std::vector<std::string> lines;
+    // Line store. The lines are views into the loaded texts; the passes only
+    // ever shorten a line from its front or blank it.
+    std::vector<std::string_view> lines;
+    std::deque<std::string> sourceTexts;
     uint32_t lineCount = 0;
     uint32_t cursor = 0;
     uint32_t skippedLines = 0;

@@ -79,11 +79,11 @@ void CheckLoadDelay(Assembler& a) {
 
 void CodeLine(Assembler& a, uint32_t patchAddress) {
     const uint32_t line = a.cursor;
-    a.lineText = a.lines[a.cursor];
+    const std::string_view lineText = a.lines[a.cursor];
     a.current.Reset();
-    const uint32_t index = FindMnemonic(a.lineText, a.err);
+    const uint32_t index = FindMnemonic(lineText, a.err);
     if (index == kEndMarkerIndex) a.RaiseAtCursor(&errStruct::instructionError, 1);
-    std::string_view operands(a.lineText);
+    std::string_view operands = lineText;
     operands.remove_prefix(std::min(operands.size(), MnemonicLength(operands) + 1));
     const InstructionDef& row = InstructionTable[index];
     const int32_t wordIndex = static_cast<int32_t>(a.cursor - a.skippedLines) + a.expansionsDone;

@@ -32,7 +32,7 @@ std::string QuotedOperand(Assembler& a, std::string_view rest, size_t limit, int
 
 void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest) {
     a.RequireMore(rest, patch.line);
-    a.lines[a.cursor].assign(rest);
+    a.lines[a.cursor] = rest;  // a view into the patch record, which outlives the pass
     const uint32_t kept = a.cursor;
     AddressLine(a, patch.address);
     a.cursor = kept;

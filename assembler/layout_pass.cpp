@@ -207,10 +207,10 @@ struct Layout {
 }  // namespace
 
 void LayoutLine(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
-    a.lineText = a.lines[a.cursor];
-    a.tableIndex = FindKeyword(a.lineText, a.err, a.skippedLines);
+    const std::string_view lineText = a.lines[a.cursor];
+    a.tableIndex = FindKeyword(lineText, a.err, a.skippedLines);
     if (a.tableIndex != kNoKeyword) {
-        std::string_view text(a.lineText);
+        std::string_view text = lineText;
         text.remove_prefix(std::min(text.size(), MnemonicLength(text) + 1));
         const int32_t line = static_cast<int32_t>(a.cursor);
         Layout layout{a, text, line};
@@ -246,7 +246,7 @@ void LayoutLine(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
             case kBinc: layout.IncludedFiles(); break;
             default: break;
         }
-        a.lines[a.cursor].clear();
+        a.lines[a.cursor] = {};
     }
     ++a.cursor;
 }

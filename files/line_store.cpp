@@ -18,18 +18,20 @@ void PrepareLoad(Assembler& a) {
     a.lineCount = 0;
 }
 
-bool AppendLines(Assembler& a, std::string_view text, uint32_t limit) {
+bool AppendLines(Assembler& a, std::string&& text, uint32_t limit) {
     uint32_t entries = 1;
     for (char c : text) entries += c == '\n';
     if (entries > limit) return false;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('\n', start);
-        a.lines.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        ++a.lineCount;
-        if (end == std::string_view::npos) break;
-        start = end + 1;
+    std::string_view rest = a.sourceTexts.emplace_back(std::move(text));
+    const size_t first = a.lines.size();
+    a.lines.resize(first + entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        size_t end = 0;
+        while (end < rest.size() && rest[end] != '\n') ++end;
+        a.lines[first + i] = rest.substr(0, end);
+        rest.remove_prefix(std::min(rest.size(), end + 1));
     }
+    a.lineCount += entries;
     return true;
 }
 
@@ -40,8 +42,8 @@ uint32_t LoadSource(Assembler& a, std::string_view path) {
     a.err.name.assign(path);
     if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
     a.lines.clear();
-    a.lines.reserve(kLinesPerSource + 100);
-    if (!AppendLines(a, text, kLinesPerSource)) a.RaiseNoLine(&errStruct::stringsLimit, 1);
+    a.sourceTexts.clear();
+    if (!AppendLines(a, std::move(text), kLinesPerSource)) a.RaiseNoLine(&errStruct::stringsLimit, 1);
     a.codeWords.clear();
     a.codeWords.reserve(a.lineCount);
     return a.lineCount;
@@ -51,8 +53,10 @@ void SetBaseDirectory(Assembler& a, std::string_view inputPath) { a.baseDirector
 
 bool NextLine(Assembler& a) {
     if (a.cursor < a.lines.size()) {
-        std::string& line = a.lines[a.cursor];
-        StripLeadingSpaces(line);
+        std::string_view& line = a.lines[a.cursor];
+        size_t spaces = 0;
+        while (spaces < line.size() && line[spaces] == ' ') ++spaces;
+        line.remove_prefix(spaces);
         if (!line.empty() && line.front() != '#' && line.front() != ';') return true;
     }
     ++a.cursor;

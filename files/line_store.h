@@ -14,9 +14,9 @@ constexpr uint32_t kLinesPerSource = 1500;
 uint32_t LoadSource(Assembler& a, std::string_view path);
 // Clears the load-related fields of the working record and the counters.
 void PrepareLoad(Assembler& a);
-// Appends the lines of a text (LF-separated) to the store. False, with
-// nothing appended, when it holds more than `limit` entries.
-bool AppendLines(Assembler& a, std::string_view text, uint32_t limit);
+// Keeps the text (LF-separated) and appends its lines to the store. False,
+// with nothing appended, when it holds more than `limit` entries.
+bool AppendLines(Assembler& a, std::string&& text, uint32_t limit);
 void SetBaseDirectory(Assembler& a, std::string_view inputPath);
 // True when the line at cursor is to be handled; otherwise skips it.
 bool NextLine(Assembler& a);

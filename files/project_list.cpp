@@ -88,7 +88,8 @@ uint32_t LoadProjectSources(Assembler& a, PrjManager& list, std::string_view pro
     PrepareLoad(a);
     const uint32_t modules = list.Read(projectPath);
     a.lines.clear();
-    a.lines.reserve(modules * kLinesPerSource + 100);
+    a.sourceTexts.clear();
+    a.lines.reserve(static_cast<size_t>(modules) * kLinesPerSource);
     for (uint32_t i = 0; i < modules; ++i) {
         const std::string path = list.EntryPath(i);
         std::string text;
@@ -96,7 +97,7 @@ uint32_t LoadProjectSources(Assembler& a, PrjManager& list, std::string_view pro
         if (!ReadTextFile(path, text)) a.RaiseNoLine(&errStruct::fileError, 1);
         if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
         const uint32_t firstLine = a.lineCount;
-        if (!AppendLines(a, text, kLinesPerSource)) a.RaiseNoLine(&errStruct::stringsLimit, 1);
+        if (!AppendLines(a, std::move(text), kLinesPerSource)) a.RaiseNoLine(&errStruct::stringsLimit, 1);
         list.SetLineRange(i, static_cast<int32_t>(firstLine), static_cast<int32_t>(a.lineCount) - 1);
     }
     a.codeWords.clear();

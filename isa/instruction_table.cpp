@@ -172,8 +172,9 @@ private:
 }  // namespace
 
 size_t MnemonicLength(std::string_view line) {
-    size_t space = line.find(' ');
-    return space == std::string_view::npos ? line.size() : space;
+    size_t length = 0;
+    while (length < line.size() && line[length] != ' ') ++length;
+    return length;
 }
 
 uint32_t FindMnemonic(std::string_view line, errStruct& err) {

@@ -72,7 +72,10 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
 
 std::string GnuDiagnosticLine(const Diagnostic& diagnostic) {
     std::string text = diagnostic.file;
-    if (diagnostic.line >= 0) text += ":" + std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
+    if (diagnostic.line >= 0) {
+        text += ':';
+        text += std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
+    }
     text += ": error: ";
     for (size_t i = 0; i < diagnostic.messages.size(); ++i) {
         if (i != 0) text += "; ";
