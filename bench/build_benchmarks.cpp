@@ -21,12 +21,7 @@ std::string CheckBuild(const std::string& input, const std::string& output, cons
     MemoryConsole console;
     QuietHost host;
     Application app{console, host};
-    BuildState& s = app.State();
-    s.buildMode = ModeOf(input);
-    s.inputPath = input;
-    s.outputPath = output;
-    s.insertCode = false;
-    app.Driver().BuildWorker();
+    app.Driver().BuildOnThisThread(input, output, false);
     if (app.Driver().LastOutcome() != BuildOutcome::Succeeded) return "build failed: " + console.Text();
     std::error_code error;
     const auto size = std::filesystem::file_size(output, error);
@@ -45,14 +40,9 @@ void TimeBuilds(benchmark::State& state, const std::string& input, const std::st
     NullConsole console;
     QuietHost host;
     Application app{console, host};
-    BuildState& s = app.State();
-    s.buildMode = ModeOf(input);
-    s.inputPath = input;
-    s.outputPath = output;
-    s.insertCode = false;
     bool failed = false;
     for (auto _ : state) {
-        app.Driver().BuildWorker();
+        app.Driver().BuildOnThisThread(input, output, false);
         failed |= app.Driver().LastOutcome() != BuildOutcome::Succeeded;
     }
     if (failed) state.SkipWithError("a timed build failed");

@@ -32,27 +32,45 @@ BuildMode ModeOf(std::string_view inputPath) {
 
 BuildDriver::~BuildDriver() { WaitForBuild(); }
 
-bool BuildDriver::StartBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode) {
+// The mode, the busy state and the build's own copies of its settings.
+BuildMode BuildDriver::PrepareBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode) {
     BuildState& state = s_.state;
-    if (state.busy) return false;
-    WaitForBuild();
     const BuildMode mode = ModeOf(inputPath);
     state.buildMode = mode;
     state.busy = true;
     state.inputPath.assign(inputPath);
     state.outputPath.assign(outputPath);
     state.insertCode = insertCode;
+    return mode;
+}
+
+void BuildDriver::RunWorker(BuildMode mode) {
+    if (mode == BuildMode::Packet) {
+        PacketWorker();
+    } else {
+        BuildWorker();
+    }
+}
+
+bool BuildDriver::BuildOnThisThread(std::string_view inputPath, std::string_view outputPath, bool insertCode) {
+    if (s_.state.busy) return false;
+    WaitForBuild();
+    RunWorker(PrepareBuild(inputPath, outputPath, insertCode));
+    return true;
+}
+
+bool BuildDriver::StartBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode) {
+    BuildState& state = s_.state;
+    if (state.busy) return false;
+    WaitForBuild();
+    const BuildMode mode = PrepareBuild(inputPath, outputPath, insertCode);
     // The worker waits until the console has been emptied.
     std::promise<void> cleared;
     std::shared_future<void> ready = cleared.get_future().share();
     try {
         worker_ = std::thread([this, mode, ready] {
             ready.wait();
-            if (mode == BuildMode::Packet) {
-                PacketWorker();
-            } else {
-                BuildWorker();
-            }
+            RunWorker(mode);
         });
     } catch (const std::system_error&) {
         state.busy = false;

@@ -29,6 +29,9 @@ public:
     bool StartBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode);
     // Blocks until the running build, if any, has ended.
     void WaitForBuild();
+    // The same build on the calling thread, for tests, benchmarks and fuzzing.
+    // Returns false while another build runs.
+    bool BuildOnThisThread(std::string_view inputPath, std::string_view outputPath, bool insertCode);
     bool Busy() const { return s_.state.busy; }
     BuildOutcome LastOutcome() const { return lastOutcome_; }
 
@@ -43,6 +46,8 @@ private:
     template <typename Body>
     void Guarded(bool packet, Body body);
     void ResetForBuild();
+    BuildMode PrepareBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode);
+    void RunWorker(BuildMode mode);
     void Summary(bool separateLine);
     void NotifyPassesDone(const std::string& sourcePath);
 

@@ -57,16 +57,8 @@ void ResetImage(const std::string& path) {
 void BuildAndCheck(FuzzApp& f, const std::string& input, const std::string& output, bool insert,
                    bool sourceHasZeroByte) {
     f.console.ClearText();
-    BuildState& state = f.app.State();
-    state.buildMode = ModeOf(input);
-    state.inputPath = input;
-    state.outputPath = output;
-    state.insertCode = insert;
-    if (state.buildMode == BuildMode::Packet) {
-        f.app.Driver().PacketWorker();
-    } else {
-        f.app.Driver().BuildWorker();
-    }
+    const BuildState& state = f.app.State();
+    f.app.Driver().BuildOnThisThread(input, output, insert);
     const std::string text = f.console.Text();
     const BuildOutcome outcome = f.app.Driver().LastOutcome();
     if (outcome == BuildOutcome::None) Fail("the build has no outcome", text);

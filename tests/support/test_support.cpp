@@ -32,16 +32,7 @@ std::string ReadFile(const std::string& path) {
 
 std::string TestApp::Build(const std::string& input, const std::string& output, bool insert) {
     console.ClearText();
-    BuildState& state = app.State();
-    state.buildMode = ModeOf(input);
-    state.inputPath = input;
-    state.outputPath = output;
-    state.insertCode = insert;
-    if (state.buildMode == BuildMode::Packet) {
-        app.Driver().PacketWorker();
-    } else {
-        app.Driver().BuildWorker();
-    }
+    app.Driver().BuildOnThisThread(input, output, insert);
     return console.Text();
 }
 
