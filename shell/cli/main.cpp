@@ -1,8 +1,4 @@
-// The vexa command line: build, gen, pseudo and help on the shared driver.
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <string>
+// The vexa command line: build, gen, dis, pseudo and help on the shared driver.
 #include <string_view>
 #include <vector>
 
