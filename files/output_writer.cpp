@@ -3,7 +3,6 @@
 // written beside its target and moved over it when complete.
 #include "files/output_writer.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -135,7 +134,7 @@ void UpdateSharedArea(Assembler& a) {
     }
 }
 
-bool WriteChunk(std::ostream& out, uint64_t offset, const std::string& bytes) {
+bool WriteChunk(std::fstream& out, uint64_t offset, const std::string& bytes) {
     if (bytes.empty()) return true;
     out.seekp(static_cast<std::streamoff>(offset));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -161,25 +160,17 @@ void InsertInto(Assembler& a, std::fstream& file) {
     UpdateSharedArea(a);
 }
 
+// The whole new file in memory: the code, then the variables at their offset
+// (zero bytes between; where they overlap the code, they prevail).
 void WriteNewFile(Assembler& a, std::string_view outputPath) {
-    std::string variables = VariablesImage(a);
+    const std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, PlainAddress(a.codeStart), 0);
-    const std::string target = NativePath(outputPath);
-    const std::string temporary = target + ".vexa-part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) a.RaiseNoLine(&errStruct::fileError, 3);
-        bool written = WriteChunk(out, 0, CodeBytes(a)) && WriteChunk(out, variablesOffset, variables);
-        out.close();
-        if (!written || !out) {
-            std::remove(temporary.c_str());
-            a.RaiseNoLine(&errStruct::fileError, 3);
-        }
+    std::string image = CodeBytes(a);
+    if (!variables.empty()) {
+        if (image.size() < variablesOffset + variables.size()) image.resize(variablesOffset + variables.size(), '\0');
+        image.replace(variablesOffset, variables.size(), variables);
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        a.RaiseNoLine(&errStruct::fileError, 3);
-    }
+    if (!ReplaceFile(outputPath, image)) a.RaiseNoLine(&errStruct::fileError, 3);
     UpdateSharedArea(a);
 }
 

@@ -1,6 +1,8 @@
 // Path helpers and whole-file reads.
 #include "files/paths.h"
 
+#include <cstdio>
+
 
 namespace vexa {
 namespace {
@@ -88,6 +90,26 @@ bool ReadTextFile(std::string_view path, std::string& text) {
         text[out++] = text[i];
     }
     text.resize(out);
+    return true;
+}
+
+bool ReplaceFile(std::string_view path, std::string_view bytes) {
+    const std::string target = NativePath(path);
+    const std::string temporary = target + ".vexa-part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
     return true;
 }
 

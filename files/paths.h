@@ -24,5 +24,8 @@ std::string NativePath(std::string_view path);
 bool ReadWholeFile(std::string_view path, std::string& bytes);
 // Reads a text file with CR LF turned into LF; false when it cannot be opened.
 bool ReadTextFile(std::string_view path, std::string& text);
+// Writes the bytes beside the target and renames them over it, so that the
+// target is either its old contents or all of the new; false on failure.
+bool ReplaceFile(std::string_view path, std::string_view bytes);
 
 }  // namespace vexa

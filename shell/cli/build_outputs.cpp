@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <tuple>
 
@@ -33,28 +32,6 @@ std::vector<std::string> SourceLines(const std::string& path) {
         start = end + 1;
     }
     return lines;
-}
-
-// Writes the text to a file beside the target and renames it over the target,
-// so that the target is either the old file or the whole new one.
-bool ReplaceFile(const std::string& path, std::string_view text) {
-    const std::string target = NativePath(path);
-    const std::string temporary = target + ".vexa-part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
