@@ -117,14 +117,10 @@ void BuildDriver::Guarded(bool packet, Body body) {
         s_.host.Sound(Beep::Warning);
     } catch (const std::exception& e) {
         s_.host.SetBuildControlsEnabled(true);
-        s_.console.Print(e.what());
-        ResetErrorState(s_);
-        s_.host.Sound(Beep::Warning);
+        ReportUnexpected(s_, e.what());
     } catch (...) {
         s_.host.SetBuildControlsEnabled(true);
-        s_.console.Print("Unknown error\r\n");
-        ResetErrorState(s_);
-        s_.host.Sound(Beep::Warning);
+        ReportUnexpected(s_, "Unknown error\r\n");
     }
     lastOutcome_ = outcome;
 }

@@ -84,6 +84,12 @@ void ReportError(BuildServices& s, errStruct record) {
     s.host.Sound(Beep::Warning);
 }
 
+void ReportUnexpected(BuildServices& s, std::string_view text) {
+    s.console.Print(text);
+    ResetErrorState(s);
+    s.host.Sound(Beep::Warning);
+}
+
 void ResetErrorState(BuildServices& s) {
     s.assembler.err.Reset();
     ClosePacketOutput(s.assembler);

@@ -50,5 +50,8 @@ struct BuildServices {
 
 void ReportError(BuildServices& s, errStruct record);
 void ResetErrorState(BuildServices& s);
+// An exception of another type: its text as it is, then the reset and the
+// warning beep.
+void ReportUnexpected(BuildServices& s, std::string_view text);
 
 }  // namespace vexa

@@ -110,30 +110,35 @@ std::optional<uint32_t> ParseHexNumber(std::string_view text) {
     return negative ? 0u - value : value;
 }
 
-ResolvedValue ResolveValue(Assembler& a, std::string_view text, int32_t errorKind, bool labelAddresses) {
+namespace {
+
+// ResolveValue; with `deferVariables`, a variable written with a suffix keeps
+// its unsplit address and is reported as deferred.
+LayoutValue Resolve(Assembler& a, std::string_view text, int32_t errorKind, bool labelAddresses,
+                    bool deferVariables) {
     if (IsEmptyNumber(text)) a.RaiseAtCursor(&errStruct::valueError, 2, errorKind);
-    if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant};
-    if (auto symbol = a.LookupSymbol(text)) return {symbol->value, symbol->kind};
-    if (text.size() > 3) {
-        auto base = a.LookupSymbol(text.substr(0, text.size() - 3));
-        Suffix suffix = SuffixOf(text);
-        if (base && suffix != Suffix::None) {
+    if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant, false};
+    if (auto symbol = a.LookupSymbol(text)) return {symbol->value, symbol->kind, false};
+    const Suffix suffix = SuffixOf(text);
+    if (suffix != Suffix::None) {
+        if (auto base = a.LookupSymbol(text.substr(0, text.size() - 3))) {
             int32_t v = base->value;
+            if (deferVariables && base->kind == kVariable) return {v, kVariable, true};
             if (labelAddresses && base->kind == kLabel) v = static_cast<int32_t>(a.codeStart + 4u * static_cast<uint32_t>(v));
-            return {ApplySuffix(suffix, v), base->kind};
+            return {ApplySuffix(suffix, v), base->kind, false};
         }
     }
     a.RaiseAtCursor(&errStruct::constantError, 1, errorKind);
 }
 
-LayoutValue ResolveLayoutValue(Assembler& a, std::string_view text) {
-    if (!IsEmptyNumber(text) && !ParseHexNumber(text) && !a.LookupSymbol(text) && SuffixOf(text) != Suffix::None) {
-        auto base = a.LookupSymbol(text.substr(0, text.size() - 3));
-        if (base && base->kind == kVariable) return {base->value, kVariable, true};
-    }
-    ResolvedValue v = ResolveValue(a, text, kBuildError, false);
-    return {v.value, v.kind, false};
+}  // namespace
+
+ResolvedValue ResolveValue(Assembler& a, std::string_view text, int32_t errorKind, bool labelAddresses) {
+    LayoutValue v = Resolve(a, text, errorKind, labelAddresses, false);
+    return {v.value, v.kind};
 }
+
+LayoutValue ResolveLayoutValue(Assembler& a, std::string_view text) { return Resolve(a, text, kBuildError, false, true); }
 
 ProbedValue TryResolveValue(const Assembler& a, std::string_view text) {
     if (text.empty()) return {};

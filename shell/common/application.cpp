@@ -17,13 +17,9 @@ std::optional<std::string> Application::Generate(std::string_view typedText, Dir
     } catch (const errStruct& record) {
         ReportError(services, record);
     } catch (const std::exception& e) {
-        console_.Print(e.what());
-        ResetErrorState(services);
-        host_.Sound(Beep::Warning);
+        ReportUnexpected(services, e.what());
     } catch (...) {
-        console_.Print("Unknown error\r\n");
-        ResetErrorState(services);
-        host_.Sound(Beep::Warning);
+        ReportUnexpected(services, "Unknown error\r\n");
     }
     return std::nullopt;
 }
