@@ -5,7 +5,7 @@
 
 #include "assembler/assembler.h"
 #include "build/build_pipeline.h"
-#include "files/line_store.h"
+#include "files/source_loader.h"
 #include "files/output_writer.h"
 #include "files/project_list.h"
 
@@ -91,6 +91,8 @@ void BuildDriver::WaitForBuild() {
 void BuildDriver::ResetForBuild() {
     Assembler& a = s_.assembler;
     a.ResetAssembler();
+    a.files = &files_;
+    a.keepWordLines = s_.observer != nullptr;
     ResetLines(a);
     ClosePacketOutput(a);
     a.err.Reset();
@@ -143,16 +145,15 @@ void BuildDriver::BuildWorker() {
     ResetForBuild();
     Guarded(false, [&] {
         OutputCounts counts;
+        const auto passesDone = [&] { NotifyPassesDone(state.inputPath); };
         if (state.buildMode == BuildMode::Single) {
             counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
-                                 [&] { NotifyPassesDone(state.inputPath); });
+                                 passesDone);
         } else {
-            const uint32_t bound = LoadProjectSources(a, s_.projectList, state.inputPath);
+            LoadProjectSources(a, s_.projectList, state.inputPath);
             SetBaseDirectory(a, state.inputPath);
-            RunPasses(a, bound, state.insertCode, state.userInfoRecords);
-            NotifyPassesDone(state.inputPath);
-            counts = WriteOutput(a, state.outputPath, state.insertCode);
-            a.ResetAssembler();
+            counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone,
+                                     [&] { return WriteOutput(a, state.outputPath, state.insertCode); });
         }
         if (s_.observer) s_.observer->OutputWritten();
         state.codeBytes = counts.codeBytes;
@@ -187,12 +188,11 @@ void BuildDriver::PacketWorker() {
         SetBaseDirectory(a, state.inputPath);
         for (uint32_t m = 0; m < modules; ++m) {
             state.currentModulePath = s_.projectList.EntryPath(m);
-            const uint32_t bound = LoadSource(a, state.currentModulePath);
-            RunPasses(a, bound, state.insertCode, state.userInfoRecords);
-            NotifyPassesDone(state.currentModulePath);
-            OutputCounts counts = WritePacketModule(a);
+            LoadSource(a, state.currentModulePath);
+            OutputCounts counts = PassesAndOutput(
+                a, state.insertCode, state.userInfoRecords, [&] { NotifyPassesDone(state.currentModulePath); },
+                [&] { return WritePacketModule(a); });
             if (s_.observer) s_.observer->OutputWritten();
-            a.ResetAssembler();
             state.codeBytes = counts.codeBytes;
             state.variableBytes = counts.variableBytes;
             state.variablesSeparate = counts.variablesSeparate;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "build/error_reporter.h"
+#include "files/source_loader.h"
 
 namespace vexa {
 
@@ -52,6 +53,7 @@ private:
     void NotifyPassesDone(const std::string& sourcePath);
 
     BuildServices s_;
+    DiskFileAccess files_;
     std::thread worker_;
     std::atomic<BuildOutcome> lastOutcome_{BuildOutcome::None};
 };

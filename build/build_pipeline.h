@@ -1,5 +1,5 @@
-// The fixed order of the passes over the line store, and the whole
-// single-source build from the source file to the output file.
+// The way of every build from the loaded sources to the output file: the
+// passes, the observer's look at the result, the writer, the reset.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,12 @@ namespace vexa {
 
 class Assembler;
 
-void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRecord>& userInfo);
+// The passes over the loaded modules, then `afterPasses` when given, then
+// `write`; the assembler is reset for the next build.
+OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo,
+                             const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write);
 
-// `afterPasses`, when given, runs between the passes and the writer.
+// The whole single-source build: load, passes, output.
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
                          std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {});
 

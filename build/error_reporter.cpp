@@ -1,7 +1,7 @@
 #include "build/error_reporter.h"
 
 #include "assembler/assembler.h"
-#include "files/line_store.h"
+#include "files/source_loader.h"
 #include "files/output_writer.h"
 #include "files/project_list.h"
 

@@ -9,7 +9,7 @@
 
 #include "build/build_state.h"
 #include "build/console.h"
-#include "build/err_struct.h"
+#include "isa/err_struct.h"
 
 namespace vexa {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assembler/assembler.h"
-#include "files/line_store.h"
+#include "files/source_loader.h"
 #include "files/paths.h"
 
 namespace vexa {

@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <filesystem>
 
+#include "assembler/assembler.h"
+#include "assembler/passes.h"
 #include "build/build_pipeline.h"
-#include "files/line_store.h"
+#include "files/source_loader.h"
 #include "support/test_support.h"
 
 namespace vexa::test {
@@ -96,9 +98,11 @@ TEST(Writer, IncludedFileThatChangedAfterItWasMeasured) {
         const std::string input = dir.Write("m.vexa", "file_index 80010000\ncode_start 80010000\nbinc b \"blob.bin\";\nSPU\n");
         Assembler a;
         std::vector<UserInfoRecord> info;
-        const uint32_t bound = LoadSource(a, input);
+        DiskFileAccess files;
+        a.files = &files;
+        LoadSource(a, input);
         SetBaseDirectory(a, input);
-        RunPasses(a, bound, true, info);
+        RunPasses(a, true, info);
         if (std::string(change) == "remove") {
             std::filesystem::remove(dir.File("blob.bin"));
         } else {

@@ -1,7 +1,7 @@
 // Message lines of the error record.
 #include <gtest/gtest.h>
 
-#include "build/err_struct.h"
+#include "isa/err_struct.h"
 
 namespace vexa {
 namespace {

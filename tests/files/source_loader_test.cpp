@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "assembler/assembler.h"
-#include "files/line_store.h"
+#include "files/source_loader.h"
 #include "files/paths.h"
 #include "support/test_support.h"
 
@@ -28,18 +28,30 @@ std::string Lines(int count, const char* end, bool lastEnded) {
     return text;
 }
 
+// The statements of a loaded module as "line kind text" strings.
+std::vector<std::string> StatementTexts(const Assembler& a) {
+    std::vector<std::string> out;
+    for (const SourceModule& module : a.modules) {
+        for (const Statement& s : module.statements) {
+            const char kind = s.kind == StatementKind::Directive ? 'D' : s.kind == StatementKind::Label ? 'L' : 'I';
+            out.push_back(std::to_string(s.line) + " " + kind + std::to_string(s.index) + " " +
+                          std::string(module.TextOf(s)));
+        }
+    }
+    return out;
+}
+
 TEST(LineStore, CrLfBecomesLfAndALoneCrStays) {
     ScratchDir dir;
     Assembler a;
     EXPECT_EQ(LoadSource(a, dir.Write("a.vexa", "one\r\ntwo\rthree\n")), 3u);
-    EXPECT_EQ(a.lines[0], "one");
-    EXPECT_EQ(a.lines[1], "two\rthree");
-    EXPECT_EQ(a.lines[2], "");
+    EXPECT_EQ(a.modules.at(0).text, "one\ntwo\rthree\n");
+    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"0 I110 one", "1 I110 two\rthree"}));
     EXPECT_EQ(a.err.name, dir.File("a.vexa"));
 
     EXPECT_EQ(LoadSource(a, dir.Write("b.vexa", "\r\n")), 2u);
-    EXPECT_TRUE(!NextLine(a) && !NextLine(a));
-    EXPECT_EQ(a.skippedLines, 2u);
+    EXPECT_TRUE(a.modules.at(0).statements.empty());
+    EXPECT_EQ(a.modules.at(0).provisionalWords, 0u);
 }
 
 TEST(LineStore, FifteenHundredEntries) {
@@ -59,18 +71,29 @@ TEST(LineStore, MissingAndEmptyFiles) {
     EXPECT_EQ(LoadError(a, dir.Write("empty.vexa", "")).fileError, 2);
 }
 
-TEST(LineStore, NextLineStripsSpacesAndSkipsComments) {
+TEST(LineStore, StatementsSkipSpacesAndComments) {
     ScratchDir dir;
     Assembler a;
     LoadSource(a, dir.Write("a.vexa", "   ;word\n\t;tab\n  # hash\n  NOOP"));
-    EXPECT_FALSE(NextLine(a));
-    EXPECT_EQ(a.lines[0], ";word");
-    EXPECT_TRUE(NextLine(a));  // a tab is no space
-    ++a.cursor;
-    EXPECT_FALSE(NextLine(a));
-    EXPECT_TRUE(NextLine(a));
-    EXPECT_EQ(a.lines[3], "NOOP");
-    EXPECT_EQ(a.skippedLines, 2u);
+    // A tab is no space: that line is an instruction whose mnemonic is unknown.
+    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"1 I110 \t;tab", "3 I77 "}));
+    EXPECT_EQ(a.modules.at(0).provisionalWords, 2u);
+}
+
+TEST(LineStore, LabelsDirectivesAndOperands) {
+    ScratchDir dir;
+    Assembler a;
+    LoadSource(a, dir.Write("a.vexa",
+                            "a: b:NOOP\nLI: x\nlbl:  ; only\nconst k 1;\nx: const k 2;\nLW t0, a:b(t1)\n"
+                            "ADD t0,t1,t2\n\tc: NOOP"));
+    // A tab is no separator of tokens: the label of the last line is "\tc".
+    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{
+                                     "0 L0 a", "0 L0 b", "0 I77 ", "1 L0 LI", "1 I110 x", "2 L0 lbl", "3 D0 k 1;",
+                                     "4 L0 x", "4 I110 const k 2;", "5 I55 t0, a:b(t1)", "6 I12 t0,t1,t2", "7 L0 \tc",
+                                     "7 I77 "}));
+    // Every line that is neither blank, comment nor directive counts one word
+    // before the address pass.
+    EXPECT_EQ(a.modules.at(0).provisionalWords, 7u);
 }
 
 TEST(Paths, WindowsRulesWithPosixSeparators) {

@@ -1,5 +1,5 @@
 // Message texts of the error record and the rules that pick them.
-#include "build/err_struct.h"
+#include "isa/err_struct.h"
 
 #include <array>
 #include <string_view>
