@@ -54,9 +54,8 @@ std::string AsSourceLine(std::string_view text) {
 // register as the base with offset 0, the generator reads its name as the
 // offset (a0 is also a hexadecimal number). The parsers differ there.
 bool BuildReadsBaseOnly(std::string_view line) {
-    vexa::errStruct err;
     line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ')));
-    const uint32_t index = vexa::FindMnemonic(line, err);
+    const uint32_t index = vexa::FindMnemonic(line);
     if (index == vexa::kEndMarkerIndex || vexa::InstructionTable[index].syntax != '6') return false;
     line.remove_prefix(std::min(line.size(), vexa::MnemonicLength(line) + 1));
     if (vexa::InstructionTable[index].kind != vexa::kPseudoSZX) vexa::NextToken(line);
