@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "build/console.h"
+#include "driver/console.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/terminal_console.h"

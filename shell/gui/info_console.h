@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "build/console.h"
+#include "driver/console.h"
 
 class QMenu;
 

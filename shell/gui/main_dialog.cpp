@@ -23,7 +23,7 @@
 #include <exception>
 #include <utility>
 
-#include "build/error_reporter.h"
+#include "driver/error_reporter.h"
 #include "files/paths.h"
 #include "shell/common/info_texts.h"
 #include "shell/gui/dialog_units.h"

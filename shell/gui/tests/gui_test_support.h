@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "build/build_state.h"
+#include "driver/build_state.h"
 #include "shell/gui/main_dialog.h"
 
 class QMenu;

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "build/error_reporter.h"
+#include "driver/error_reporter.h"
 #include "files/source_loader.h"
 
 namespace vexa {

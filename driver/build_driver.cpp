@@ -1,10 +1,10 @@
-#include "build/build_driver.h"
+#include "driver/build_driver.h"
 
 #include <future>
 #include <system_error>
 
 #include "assembler/assembler.h"
-#include "build/build_pipeline.h"
+#include "driver/build_pipeline.h"
 #include "files/source_loader.h"
 #include "files/output_writer.h"
 #include "files/project_list.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "build/build_state.h"
-#include "build/console.h"
+#include "driver/build_state.h"
+#include "driver/console.h"
 #include "isa/err_struct.h"
 
 namespace vexa {

@@ -1,4 +1,4 @@
-#include "build/build_pipeline.h"
+#include "driver/build_pipeline.h"
 
 #include "assembler/assembler.h"
 #include "assembler/passes.h"

@@ -1,4 +1,4 @@
-#include "build/console.h"
+#include "driver/console.h"
 
 #include "files/paths.h"
 

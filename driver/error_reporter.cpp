@@ -1,4 +1,4 @@
-#include "build/error_reporter.h"
+#include "driver/error_reporter.h"
 
 #include "assembler/assembler.h"
 #include "files/source_loader.h"

@@ -7,7 +7,7 @@
 
 #include "assembler/assembler.h"
 #include "assembler/passes.h"
-#include "build/build_pipeline.h"
+#include "driver/build_pipeline.h"
 #include "files/source_loader.h"
 #include "support/test_support.h"
 
