@@ -1,5 +1,7 @@
 // Address pass: label definitions, the word index of every instruction, and
-// the records of pseudo-instruction and load/store lines, parsed here once.
+// the records of pseudo-instruction and load/store lines that name symbols,
+// parsed here once. Runs of lines encoded when they were read only count
+// their words.
 #include "assembler/assembler.h"
 #include "assembler/passes.h"
 #include "assembler/statement_reader.h"
@@ -10,22 +12,34 @@ namespace vexa {
 void AddressPass(Assembler& a) {
     int32_t word = 0;  // the word index of the next instruction
     a.records.clear();
-    for (const SourceModule& module : a.modules) {
+    for (SourceModule& module : a.modules) {
+        module.firstWord = static_cast<uint32_t>(word);
+        module.firstRecord = static_cast<uint32_t>(a.records.size());
         for (const Statement& statement : module.statements) {
-            if (statement.kind == StatementKind::Directive) continue;
-            const int32_t line = static_cast<int32_t>(statement.line);
-            if (statement.kind == StatementKind::Label) {
-                const std::string_view name = module.TextOf(statement);
-                if (a.LookupSymbol(name)) a.Raise(&errStruct::constantError, 3, line);
-                a.DefineLabel(name, word);
-                ++a.labelCount;
-                continue;
+            switch (statement.kind) {
+                case StatementKind::Directive: continue;
+                case StatementKind::Label: {
+                    const std::string_view name = module.TextOf(statement);
+                    if (a.LookupSymbol(name)) a.Raise(&errStruct::constantError, 3, module.StoreLine(statement));
+                    a.DefineLabel(name, word);
+                    ++a.labelCount;
+                    continue;
+                }
+                case StatementKind::Words: {
+                    const WordRun& run = module.runs[statement.offset];
+                    a.instructionLines += run.lines;
+                    a.extraWords += run.words - run.lines;
+                    word += static_cast<int32_t>(run.words);
+                    continue;
+                }
+                case StatementKind::Instruction: break;
             }
             ++a.instructionLines;
             if (statement.index == kEndMarkerIndex || !TakesQueuedRecord(statement.index)) {
                 ++word;
                 continue;
             }
+            const int32_t line = module.StoreLine(statement);
             ClearLineMarks(a.err);
             const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError};
             InstructionRecord record;

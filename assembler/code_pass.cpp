@@ -1,10 +1,15 @@
-// Code pass: native lines are parsed here, pseudo-instruction and load/store
-// lines complete the records of the address pass; every line's words are
-// checked for the load delay and emitted.
+// Code pass: native lines that name symbols are parsed here, the other lines
+// that name symbols complete the records of the address pass, and runs of
+// lines encoded when they were read are copied; every word is checked for
+// the load delay. Once the address pass is done a module needs nothing of
+// the others but the register that the word before it loads, so the modules
+// of a project are encoded side by side and the first fault in store order is
+// the one raised.
 #include "assembler/assembler.h"
 #include "assembler/load_delay.h"
 #include "assembler/passes.h"
 #include "assembler/statement_reader.h"
+#include "assembler/work_split.h"
 #include "isa/operand_rules.h"
 #include "isa/word_encoder.h"
 
@@ -33,24 +38,59 @@ void LoadDelay::Check(const InstructionRecord& rec, errStruct& err) {
 
 namespace {
 
+// The register that a queued record loads, as the load-delay check follows it.
+int32_t LoadedBy(const InstructionRecord& rec) {
+    const InstructionDef& row = InstructionTable[rec.index];
+    const bool loadOrStore = row.syntax == '6' || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
+    return loadOrStore && FindDelayedLoad(row.code) ? rec.op1 : 0;
+}
+
+// One module's words, written at its place in the code.
 struct CodeWriter {
-    Assembler& a;
+    const Assembler& a;
+    const SourceModule& module;
+    std::vector<uint32_t>& codeWords;
+    std::vector<uint32_t>& wordLines;
+    errStruct err;
     LoadDelay delay;
-    size_t nextRecord = 0;
+    size_t nextRecord;
+    uint32_t nextWord;
 
     // The load-delay check, the marks of the word, then the word itself.
     void Emit(const OperandEnv& env, const InstructionRecord& record) {
-        delay.Check(record, a.err);
-        if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
-        a.codeWords.push_back(PackWord(record));
-        if (a.keepWordLines) a.wordLines.push_back(static_cast<uint32_t>(env.line));
+        delay.Check(record, err);
+        if (HasMarks(err)) env.ThrowMarked(kBuildError);
+        if (a.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
+        codeWords[nextWord++] = PackWord(record);
     }
 
-    void Line(const SourceModule& module, const Statement& statement) {
-        const int32_t line = static_cast<int32_t>(statement.line);
-        const int32_t word = static_cast<int32_t>(a.codeWords.size());
-        ClearLineMarks(a.err);
-        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError};
+    [[noreturn]] void DelayFault(uint32_t moduleLine) {
+        ClearLineMarks(err);
+        err.instructionError = 3;
+        const OperandEnv env{a.symbolTable, err, module.StoreLine(moduleLine), a.codeStart, kBuildError};
+        env.ThrowMarked(kBuildError);
+    }
+
+    void Run(const WordRun& run) {
+        const int32_t loaded = delay.loadedRegister;
+        if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) DelayFault(run.firstLine);
+        if (run.faultLine >= 0) DelayFault(static_cast<uint32_t>(run.faultLine));
+        std::copy_n(module.words.begin() + run.firstWord, run.words, codeWords.begin() + nextWord);
+        if (a.keepWordLines) {
+            for (uint32_t i = 0; i < run.words; ++i) {
+                wordLines[nextWord + i] = static_cast<uint32_t>(module.StoreLine(module.wordLines[run.firstWord + i]));
+            }
+        }
+        nextWord += run.words;
+        delay.loadedRegister = run.exitLoad;
+        delay.nextLoadedRegister = 0;
+    }
+
+    void Line(const Statement& statement) {
+        const int32_t line = module.StoreLine(statement);
+        const int32_t word = static_cast<int32_t>(nextWord);
+        ClearLineMarks(err);
+        const OperandEnv env{a.symbolTable, err, line, a.codeStart, kBuildError};
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
             InstructionRecord record;
@@ -59,14 +99,14 @@ struct CodeWriter {
             Emit(env, record);
             return;
         }
-        InstructionRecord& record = a.records[nextRecord++];
+        InstructionRecord record = a.records[nextRecord++];
         if (record.index == kRowLUI) {
             // The LUI of a two-word form takes the high half, the line's own
             // record the low half.
-            InstructionRecord& own = a.records[nextRecord++];
+            InstructionRecord own = a.records[nextRecord++];
             ResolveFixup(env, record, &own, BuildContext(word, 0));
             Emit(env, record);
-            ClearLineMarks(a.err);
+            ClearLineMarks(err);
             ResolveFixup(env, own, nullptr, BuildContext(word + 1, 0));
             Emit(env, own);
             return;
@@ -74,21 +114,66 @@ struct CodeWriter {
         ResolveFixup(env, record, nullptr, BuildContext(word, 0));
         Emit(env, record);
     }
+
+    void Module() {
+        for (const Statement& statement : module.statements) {
+            if (statement.kind == StatementKind::Words) {
+                Run(module.runs[statement.offset]);
+            } else if (statement.kind == StatementKind::Instruction) {
+                Line(statement);
+            }
+        }
+    }
 };
+
+// The register that the last word before each module loads: the last word of
+// the module before it, or what came before that one when it has no words.
+std::vector<int32_t> EnteringLoads(const Assembler& a) {
+    std::vector<int32_t> entering(a.modules.size(), 0);
+    int32_t loaded = 0;
+    for (size_t m = 0; m < a.modules.size(); ++m) {
+        entering[m] = loaded;
+        const SourceModule& module = a.modules[m];
+        size_t record = module.firstRecord;
+        for (const Statement& statement : module.statements) {
+            if (statement.kind == StatementKind::Words) {
+                loaded = module.runs[statement.offset].exitLoad;
+            } else if (statement.kind == StatementKind::Instruction) {
+                if (statement.index != kEndMarkerIndex && TakesQueuedRecord(statement.index)) {
+                    if (a.records[record].index == kRowLUI) ++record;
+                    loaded = LoadedBy(a.records[record++]);
+                } else {
+                    loaded = 0;
+                }
+            }
+        }
+    }
+    return entering;
+}
 
 }  // namespace
 
 void CodePass(Assembler& a) {
-    a.codeWords.clear();
-    a.codeWords.reserve(a.instructionLines + a.extraWords);
+    const size_t words = a.instructionLines + a.extraWords;
+    a.codeWords.assign(words, 0);
     a.wordLines.clear();
-    if (a.keepWordLines) a.wordLines.reserve(a.instructionLines + a.extraWords);
-    CodeWriter writer{a, {}, 0};
-    for (const SourceModule& module : a.modules) {
-        for (const Statement& statement : module.statements) {
-            if (statement.kind == StatementKind::Instruction) writer.Line(module, statement);
-        }
+    if (a.keepWordLines) a.wordLines.assign(words, 0);
+    const std::vector<int32_t> entering = EnteringLoads(a);
+    std::vector<std::exception_ptr> failures;
+    const errStruct start = a.err;
+    ForEachItem(
+        a.modules.size(), ThreadsFor(a.modules.size()),
+        [&](size_t m) {
+            const SourceModule& module = a.modules[m];
+            CodeWriter writer{a, module, a.codeWords, a.wordLines, start, {}, module.firstRecord, module.firstWord};
+            writer.delay.loadedRegister = entering[m];
+            writer.Module();
+        },
+        failures);
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
     }
+    if (a.instructionLines != 0) ClearLineMarks(a.err);
     a.codeWordCount = static_cast<uint32_t>(a.codeWords.size());
 }
 

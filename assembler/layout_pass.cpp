@@ -205,7 +205,7 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
             if (statement.kind != StatementKind::Directive) continue;
             ClearLineMarks(a.err);
             const std::string_view text = module.TextOf(statement);
-            const int32_t line = static_cast<int32_t>(statement.line);
+            const int32_t line = module.StoreLine(statement);
             Layout layout{a, text, line};
             switch (statement.index) {
                 case kConst:

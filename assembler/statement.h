@@ -1,7 +1,10 @@
-// A source line as the statement reader leaves it: a directive with the text
-// after its keyword, a label, or an instruction with its row and operand
-// text. Blank and comment lines leave no statement. Texts are offsets into
-// the module's text, which lives as long as the build.
+// A module as the statement reader leaves it. Directives keep the text after
+// their keyword, labels their name, and instruction lines that name a symbol
+// (or that some pass will fault) their row and operand text, all copied into
+// the module's own text so that the source can go as soon as it is read.
+// Lines of registers and numbers alone are encoded when they are read: a run
+// of such lines keeps only its words and what the load-delay check needs at
+// its two ends.
 #pragma once
 
 #include <cstdint>
@@ -11,29 +14,52 @@
 
 namespace vexa {
 
-enum class StatementKind : uint8_t { Directive, Label, Instruction };
+enum class StatementKind : uint8_t { Directive, Label, Instruction, Words };
 
 struct Statement {
-    uint32_t line = 0;    // line in the store: the module's first line plus the line in the module
-    uint32_t offset = 0;  // the text: directive rest, label name or operand text
+    uint32_t line = 0;    // line in the module, counted from 0
+    uint32_t offset = 0;  // the text in SourceModule::texts; for Words, the run in SourceModule::runs
     uint32_t length = 0;
     StatementKind kind = StatementKind::Instruction;
     uint8_t index = 0;    // keyword or row (the end marker when the mnemonic is unknown)
 };
 
-// One loaded source file: its text, its statements in line order and the
-// counts that the passes start from.
+// Consecutive instruction lines, with no label between them, whose words
+// were made when the module was read. No pass can fault such a line except
+// the load-delay check, which only needs the first word's registers, the
+// register that the last word loads, and the first fault between its words.
+struct WordRun {
+    uint32_t firstWord = 0;  // in SourceModule::words
+    uint32_t words = 0;
+    uint32_t lines = 0;
+    uint32_t firstUses = 0;  // bit r: the first word names register r
+    int32_t faultLine = -1;  // module line of the first word that names the register loaded by the word before it
+    uint32_t firstLine = 0;  // module line of the first word
+    uint8_t exitLoad = 0;    // the register that the last word loads, 0 for none
+};
+
+// One loaded source file: its statements in line order and the counts that
+// the passes start from.
 struct SourceModule {
     std::string path;
-    std::string text;
+    std::string texts;
     std::vector<Statement> statements;
+    std::vector<WordRun> runs;
+    std::vector<uint32_t> words;
+    // Module line of each word in `words`, kept only for listings.
+    std::vector<uint32_t> wordLines;
     uint32_t firstLine = 0;
     uint32_t lineCount = 0;
     // Lines that are neither blank, comment nor directive: one word each
     // until the address pass knows better.
     uint32_t provisionalWords = 0;
+    // Where the module's words and queued records begin; set by the address pass.
+    uint32_t firstWord = 0;
+    uint32_t firstRecord = 0;
 
-    std::string_view TextOf(const Statement& s) const { return std::string_view(text).substr(s.offset, s.length); }
+    std::string_view TextOf(const Statement& s) const { return std::string_view(texts).substr(s.offset, s.length); }
+    int32_t StoreLine(uint32_t line) const { return static_cast<int32_t>(firstLine + line); }
+    int32_t StoreLine(const Statement& s) const { return StoreLine(s.line); }
 };
 
 }  // namespace vexa

@@ -1,10 +1,11 @@
 // Reading a module's lines into statements: leading spaces, blank and comment
-// lines, keywords, labels, mnemonics.
+// lines, keywords, labels, mnemonics, and the words of lines without symbols.
 #include "assembler/statement_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "assembler/line_words.h"
 #include "isa/registers_keywords.h"
 
 namespace vexa {
@@ -20,43 +21,109 @@ uint32_t CountLines(std::string_view text) {
     return entries;
 }
 
-void ReadStatements(SourceModule& module, uint32_t firstLine) {
-    const std::string_view text = module.text;
-    module.firstLine = firstLine;
-    module.lineCount = CountLines(text);
-    module.provisionalWords = 0;
-    module.statements.clear();
-    module.statements.reserve(module.lineCount);
-    const char* base = text.data();
-    auto add = [&](uint32_t line, std::string_view part, StatementKind kind, uint32_t index) {
-        module.statements.push_back({line, static_cast<uint32_t>(part.data() - base), static_cast<uint32_t>(part.size()),
-                                     kind, static_cast<uint8_t>(index)});
-    };
+namespace {
 
-    std::string_view rest = text;
-    for (uint32_t i = 0; i < module.lineCount; ++i) {
-        const size_t end = std::min(rest.find('\n'), rest.size());
-        const std::string_view line = WithoutLeadingSpaces(rest.substr(0, end));
-        rest.remove_prefix(std::min(rest.size(), end + 1));
-        if (IsBlankOrComment(line)) continue;
-        const uint32_t storeLine = firstLine + i;
+struct Reader {
+    SourceModule& module;
+    bool keepWordLines;
+    errStruct scratch;
+    WordRun run;
+    bool inRun = false;
+    uint32_t lastLoad = 0;  // the register that the last word of the run loads
 
+    void Add(uint32_t line, std::string_view text, StatementKind kind, uint32_t index) {
+        EndRun();
+        const uint32_t offset = static_cast<uint32_t>(module.texts.size());
+        module.texts.append(text);
+        module.statements.push_back({line, offset, static_cast<uint32_t>(text.size()), kind, static_cast<uint8_t>(index)});
+    }
+
+    void EndRun() {
+        if (!inRun) return;
+        run.exitLoad = static_cast<uint8_t>(lastLoad);
+        module.statements.push_back({run.firstLine, static_cast<uint32_t>(module.runs.size()), 0, StatementKind::Words, 0});
+        module.runs.push_back(run);
+        inRun = false;
+    }
+
+    void AddWords(uint32_t line, const LineWords& words) {
+        if (!inRun) {
+            run = WordRun{};
+            run.firstWord = static_cast<uint32_t>(module.words.size());
+            run.firstUses = words.uses[0];
+            run.firstLine = line;
+            inRun = true;
+            lastLoad = 0;
+        }
+        for (uint32_t i = 0; i < words.count; ++i) {
+            const bool first = run.words == 0;
+            if (!first && run.faultLine < 0 && lastLoad != 0 && ((words.uses[i] >> lastLoad) & 1u) != 0) {
+                run.faultLine = static_cast<int32_t>(line);
+            }
+            lastLoad = words.loads[i];
+            module.words.push_back(words.word[i]);
+            if (keepWordLines) module.wordLines.push_back(line);
+            ++run.words;
+        }
+        ++run.lines;
+    }
+
+    void Line(uint32_t i, std::string_view line) {
         const int32_t keyword = FindKeyword(line);
         if (keyword != kNoKeyword) {
             std::string_view after = line;
             after.remove_prefix(std::min(after.size(), MnemonicLength(after) + 1));
-            add(storeLine, after, StatementKind::Directive, static_cast<uint32_t>(keyword));
-            continue;
+            Add(i, after, StatementKind::Directive, static_cast<uint32_t>(keyword));
+            return;
         }
         ++module.provisionalWords;
         uint32_t row = kEndMarkerIndex;
         const std::string_view instruction =
-            TakeLabels(line, [&](std::string_view label) { add(storeLine, label, StatementKind::Label, 0); }, row);
-        if (instruction.empty()) continue;
+            TakeLabels(line, [&](std::string_view label) { Add(i, label, StatementKind::Label, 0); }, row);
+        if (instruction.empty()) return;
         std::string_view operands = instruction;
-        if (row != kEndMarkerIndex) operands.remove_prefix(std::min(operands.size(), MnemonicLength(operands) + 1));
-        add(storeLine, operands, StatementKind::Instruction, row);
+        if (row != kEndMarkerIndex) {
+            operands.remove_prefix(std::min(operands.size(), MnemonicLength(operands) + 1));
+            LineWords words;
+            if (EncodeAlone(row, operands, words, scratch)) {
+                AddWords(i, words);
+                return;
+            }
+        }
+        Add(i, operands, StatementKind::Instruction, row);
     }
+};
+
+}  // namespace
+
+void ReadStatements(SourceModule& module, std::string_view text, bool keepWordLines) {
+    module.lineCount = CountLines(text);
+    module.provisionalWords = 0;
+    module.statements.clear();
+    module.runs.clear();
+    module.words.clear();
+    module.wordLines.clear();
+    module.texts.clear();
+    module.words.reserve(module.lineCount);
+    if (keepWordLines) module.wordLines.reserve(module.lineCount);
+    Reader reader{module, keepWordLines, {}, {}};
+
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (uint32_t i = 0; i < module.lineCount; ++i) {
+        const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* lineEnd = newline ? newline : end;
+        while (p < lineEnd && *p == ' ') ++p;
+        const std::string_view line(p, static_cast<size_t>(lineEnd - p));
+        p = newline ? newline + 1 : end;
+        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+        reader.Line(i, line);
+    }
+    reader.EndRun();
+    module.words.shrink_to_fit();
+    module.statements.shrink_to_fit();
+    module.runs.shrink_to_fit();
+    module.texts.shrink_to_fit();
 }
 
 }  // namespace vexa

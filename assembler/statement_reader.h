@@ -1,8 +1,10 @@
 // The statement reader: cuts every line of a module's text once into its
-// statements. It raises nothing; each pass reports the faults it owns.
+// statements, and encodes the lines that name no symbol. It raises nothing;
+// each pass reports the faults it owns.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "assembler/statement.h"
 
@@ -11,9 +13,9 @@ namespace vexa {
 // Entries of a text: its LF characters plus one.
 uint32_t CountLines(std::string_view text);
 
-// Fills the statements and counts of the module from its text; lines are
-// numbered from `firstLine`.
-void ReadStatements(SourceModule& module, uint32_t firstLine);
+// Fills the statements, runs, words and counts of the module from the text;
+// with `keepWordLines` also the line of every word.
+void ReadStatements(SourceModule& module, std::string_view text, bool keepWordLines);
 
 // Labels at the front of an instruction line, as the address pass takes them
 // off: each label's name is passed to `onLabel`; returns the rest of the line

@@ -1,12 +1,18 @@
 // Loading sources into modules of statements.
 #include "files/source_loader.h"
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
+#include <cerrno>
+#include <cstring>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "assembler/assembler.h"
 #include "assembler/statement_reader.h"
+#include "assembler/work_split.h"
 #include "files/paths.h"
 
 namespace vexa {
@@ -15,44 +21,67 @@ namespace {
 // A module as its worker leaves it; problems are reported in module order.
 struct LoadedModule {
     bool opened = false;
+    bool empty = false;
     bool tooLong = false;
 };
 
-void ReadModule(SourceModule& module, LoadedModule& result) {
-    result.opened = ReadTextFile(module.path, module.text);
-    if (!result.opened || module.text.empty()) return;
-    if (CountLines(module.text) > kLinesPerSource) {
+// The whole file with CR LF turned into LF (a CR on its own stays): one
+// read into a buffer of the file's size. False when it cannot be opened or
+// read, a directory included.
+bool ReadSourceText(const std::string& path, std::string& text) {
+#ifdef _WIN32
+    return ReadTextFile(path, text);
+#else
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    off_t size = info.st_size;
+    if (ok && !S_ISREG(info.st_mode)) {
+        // As a stream measures it: the position at the end.
+        size = ::lseek(fd, 0, SEEK_END);
+        ok = size >= 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+    }
+    size_t got = 0;
+    if (ok) {
+        text.resize(static_cast<size_t>(size));
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+    }
+    ::close(fd);
+    if (!ok) return false;
+    char* const begin = text.data();
+    char* const end = begin + text.size();
+    char* cr = static_cast<char*>(std::memchr(begin, '\r', text.size()));
+    if (cr == nullptr) return true;
+    char* out = cr;
+    for (char* in = cr; in < end; ++in) {
+        if (*in == '\r' && in + 1 < end && in[1] == '\n') continue;
+        *out++ = *in;
+    }
+    text.resize(static_cast<size_t>(out - begin));
+    return true;
+#endif
+}
+
+// Reads one file into the module; the text goes once its statements are made.
+void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines) {
+    std::string text;
+    result.opened = ReadSourceText(module.path, text);
+    if (!result.opened) return;
+    result.empty = text.empty();
+    if (result.empty) return;
+    if (CountLines(text) > kLinesPerSource) {
         result.tooLong = true;
         return;
     }
-    ReadStatements(module, 0);
-}
-
-// Modules to a thread; a single module, or a small project, stays on the
-// calling thread.
-constexpr size_t kModulesPerThread = 4;
-constexpr size_t kLargestPool = 4;
-
-void ReadAll(std::vector<SourceModule>& modules, std::vector<LoadedModule>& results) {
-    const size_t hardware = std::max<size_t>(1, std::thread::hardware_concurrency());
-    const size_t threads = std::min({kLargestPool, hardware, modules.size() / kModulesPerThread});
-    if (threads <= 1) {
-        for (size_t i = 0; i < modules.size(); ++i) ReadModule(modules[i], results[i]);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < modules.size(); i = next++) ReadModule(modules[i], results[i]);
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    try {
-        for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads: the calling thread reads what is left.
-    }
-    work();
-    for (std::thread& thread : pool) thread.join();
+    ReadStatements(module, text, keepWordLines);
 }
 
 }  // namespace
@@ -72,16 +101,20 @@ uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths) {
     a.modules.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) a.modules[i].path = paths[i];
     std::vector<LoadedModule> results(paths.size());
-    ReadAll(a.modules, results);
+    std::vector<std::exception_ptr> failures;
+    const bool keepWordLines = a.keepWordLines;
+    ForEachItem(
+        paths.size(), ThreadsFor(paths.size()),
+        [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines); }, failures);
     uint32_t line = 0;
     for (size_t i = 0; i < a.modules.size(); ++i) {
+        if (failures[i]) std::rethrow_exception(failures[i]);
         SourceModule& module = a.modules[i];
         a.err.name = module.path;
         if (!results[i].opened) a.RaiseNoLine(&errStruct::fileError, 1);
-        if (module.text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
+        if (results[i].empty) a.RaiseNoLine(&errStruct::fileError, 2);
         if (results[i].tooLong) a.RaiseNoLine(&errStruct::stringsLimit, 1);
         module.firstLine = line;
-        for (Statement& statement : module.statements) statement.line += line;
         line += module.lineCount;
     }
     a.lineCount = line;
@@ -98,12 +131,13 @@ uint32_t LoadSource(Assembler& a, std::string_view path) {
     a.modules.clear();
     a.modules.resize(1);
     SourceModule& module = a.modules.front();
-    if (!ReadTextFile(path, module.text)) a.RaiseNoLine(&errStruct::fileError, 1);
-    a.err.name.assign(path);
     module.path.assign(path);
-    if (module.text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
-    if (CountLines(module.text) > kLinesPerSource) a.RaiseNoLine(&errStruct::stringsLimit, 1);
-    ReadStatements(module, 0);
+    std::string text;
+    if (!ReadSourceText(module.path, text)) a.RaiseNoLine(&errStruct::fileError, 1);
+    a.err.name.assign(path);
+    if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
+    if (CountLines(text) > kLinesPerSource) a.RaiseNoLine(&errStruct::stringsLimit, 1);
+    ReadStatements(module, text, a.keepWordLines);
     a.lineCount = module.lineCount;
     return a.lineCount;
 }

@@ -28,13 +28,20 @@ std::string Lines(int count, const char* end, bool lastEnded) {
     return text;
 }
 
-// The statements of a loaded module as "line kind text" strings.
+// The statements of a loaded module as "line kind text" strings; a run of
+// lines encoded when they were read as "line W<lines>:<words>".
 std::vector<std::string> StatementTexts(const Assembler& a) {
     std::vector<std::string> out;
     for (const SourceModule& module : a.modules) {
         for (const Statement& s : module.statements) {
+            if (s.kind == StatementKind::Words) {
+                const WordRun& run = module.runs.at(s.offset);
+                out.push_back(std::to_string(module.StoreLine(s)) + " W" + std::to_string(run.lines) + ":" +
+                              std::to_string(run.words));
+                continue;
+            }
             const char kind = s.kind == StatementKind::Directive ? 'D' : s.kind == StatementKind::Label ? 'L' : 'I';
-            out.push_back(std::to_string(s.line) + " " + kind + std::to_string(s.index) + " " +
+            out.push_back(std::to_string(module.StoreLine(s)) + " " + kind + std::to_string(s.index) + " " +
                           std::string(module.TextOf(s)));
         }
     }
@@ -45,8 +52,9 @@ TEST(LineStore, CrLfBecomesLfAndALoneCrStays) {
     ScratchDir dir;
     Assembler a;
     EXPECT_EQ(LoadSource(a, dir.Write("a.vexa", "one\r\ntwo\rthree\n")), 3u);
-    EXPECT_EQ(a.modules.at(0).text, "one\ntwo\rthree\n");
     EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"0 I110 one", "1 I110 two\rthree"}));
+    // Only the texts that the passes read are kept, without their line ends.
+    EXPECT_EQ(a.modules.at(0).texts, "onetwo\rthree");
     EXPECT_EQ(a.err.name, dir.File("a.vexa"));
 
     EXPECT_EQ(LoadSource(a, dir.Write("b.vexa", "\r\n")), 2u);
@@ -76,7 +84,7 @@ TEST(LineStore, StatementsSkipSpacesAndComments) {
     Assembler a;
     LoadSource(a, dir.Write("a.vexa", "   ;word\n\t;tab\n  # hash\n  NOOP"));
     // A tab is no space: that line is an instruction whose mnemonic is unknown.
-    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"1 I110 \t;tab", "3 I77 "}));
+    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"1 I110 \t;tab", "3 W1:1"}));
     EXPECT_EQ(a.modules.at(0).provisionalWords, 2u);
 }
 
@@ -87,10 +95,11 @@ TEST(LineStore, LabelsDirectivesAndOperands) {
                             "a: b:NOOP\nLI: x\nlbl:  ; only\nconst k 1;\nx: const k 2;\nLW t0, a:b(t1)\n"
                             "ADD t0,t1,t2\n\tc: NOOP"));
     // A tab is no separator of tokens: the label of the last line is "\tc".
+    // Lines of registers and numbers are encoded at once; a label ends a run.
     EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{
-                                     "0 L0 a", "0 L0 b", "0 I77 ", "1 L0 LI", "1 I110 x", "2 L0 lbl", "3 D0 k 1;",
-                                     "4 L0 x", "4 I110 const k 2;", "5 I55 t0, a:b(t1)", "6 I12 t0,t1,t2", "7 L0 \tc",
-                                     "7 I77 "}));
+                                     "0 L0 a", "0 L0 b", "0 W1:1", "1 L0 LI", "1 I110 x", "2 L0 lbl", "3 D0 k 1;",
+                                     "4 L0 x", "4 I110 const k 2;", "5 I55 t0, a:b(t1)", "6 W1:1", "7 L0 \tc",
+                                     "7 W1:1"}));
     // Every line that is neither blank, comment nor directive counts one word
     // before the address pass.
     EXPECT_EQ(a.modules.at(0).provisionalWords, 7u);

@@ -1,0 +1,26 @@
+// The words of an instruction line that names no symbol, made when its
+// module is read. Such a line comes out the same in every build, so it can
+// be encoded once; a line that names a symbol, or that some pass would fault,
+// is left to the passes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "isa/err_struct.h"
+
+namespace vexa {
+
+struct LineWords {
+    uint32_t count = 0;      // 1, or 2 for the two-word form
+    uint32_t word[2] = {};
+    uint32_t uses[2] = {};   // bit r: the word names register r (load-delay check)
+    uint8_t loads[2] = {};   // the register that the word loads, 0 for none
+};
+
+// True with the words when the operands of row `row` are registers and
+// numbers only and the line parses without fault; `scratch` is the error
+// record the parse may mark.
+bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch);
+
+}  // namespace vexa
