@@ -46,6 +46,7 @@ void Assembler::ResetAssembler() {
     pointerInits = {};
     patches = {};
     modules = {};
+    pool.reset();
     lineCount = 0;
     codeWords = {};
     wordLines = {};

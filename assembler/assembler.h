@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "assembler/records.h"
 #include "assembler/statement.h"
 #include "assembler/symbol_table.h"
+#include "assembler/work_split.h"
 #include "isa/err_struct.h"
 #include "isa/instruction_record.h"
 
@@ -30,6 +32,9 @@ public:
     uint32_t lineCount = 0;
     std::string baseDirectory;
     const FileAccess* files = nullptr;
+    // The threads that read and encode the modules of a project; none for a
+    // single source.
+    std::unique_ptr<WorkPool> pool;
 
     // The code words in emission order; with keepWordLines, the store line
     // of each word too, for listings.

@@ -162,7 +162,7 @@ void CodePass(Assembler& a) {
     std::vector<std::exception_ptr> failures;
     const errStruct start = a.err;
     ForEachItem(
-        a.modules.size(), ThreadsFor(a.modules.size()),
+        a.pool.get(), a.modules.size(),
         [&](size_t m) {
             const SourceModule& module = a.modules[m];
             CodeWriter writer{a, module, a.codeWords, a.wordLines, start, {}, module.firstRecord, module.firstWord};

@@ -3,33 +3,26 @@
 #include "assembler/line_words.h"
 
 #include "isa/instruction_table.h"
-#include "isa/line_syntax.h"
 #include "isa/operand_rules.h"
-#include "isa/registers_keywords.h"
 #include "isa/word_encoder.h"
 
 namespace vexa {
 namespace {
 
+// Finds a constant 0 for every name and notes that a name was asked for:
+// the parse then runs to its end as for a defined name (no exception for
+// the many lines that name labels), and its result is not used.
 class NoteLookup final : public SymbolLookup {
 public:
     const Symbol* Find(std::string_view) const override {
         asked = true;
-        return nullptr;
+        return &zero_;
     }
     mutable bool asked = false;
-};
 
-// Every token a register name or a number: anything else names a symbol or
-// is a fault, and goes to the passes without being parsed here.
-bool OnlyRegistersAndNumbers(std::string_view operands) {
-    while (true) {
-        const std::string_view token = NextToken(operands);
-        if (token.empty()) return true;
-        if (RegisterNumber(token) >= 0) continue;
-        if (token == "0x" || token == "-" || !ParseHexNumber(token)) return false;
-    }
-}
+private:
+    Symbol zero_{};
+};
 
 // The registers of the record's register fields, as the load-delay check compares them.
 bool RegisterUses(const InstructionRecord& record, uint32_t& uses) {
@@ -60,10 +53,19 @@ bool Word(const InstructionRecord& record, LineWords& out) {
     return true;
 }
 
+// An absolute branch target ("@") is counted from the code start, which the
+// layout pass sets: such a line waits for the passes.
+bool NamesAbsoluteTarget(std::string_view operands) {
+    for (char c : operands) {
+        if (c == '@') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch) {
-    if (!OnlyRegistersAndNumbers(operands)) return false;
+    if (NamesAbsoluteTarget(operands)) return false;
     const NoteLookup lookup;
     ClearLineMarks(scratch);
     const OperandEnv env{lookup, scratch, 0, 0, kBuildError};

@@ -97,7 +97,11 @@ struct Reader {
 }  // namespace
 
 void ReadStatements(SourceModule& module, std::string_view text, bool keepWordLines) {
-    module.lineCount = CountLines(text);
+    ReadStatements(module, text, CountLines(text), keepWordLines);
+}
+
+void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCount, bool keepWordLines) {
+    module.lineCount = lineCount;
     module.provisionalWords = 0;
     module.statements.clear();
     module.runs.clear();

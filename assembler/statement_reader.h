@@ -16,6 +16,8 @@ uint32_t CountLines(std::string_view text);
 // Fills the statements, runs, words and counts of the module from the text;
 // with `keepWordLines` also the line of every word.
 void ReadStatements(SourceModule& module, std::string_view text, bool keepWordLines);
+// The same for a text of `lineCount` entries (CountLines).
+void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCount, bool keepWordLines);
 
 // Labels at the front of an instruction line, as the address pass takes them
 // off: each label's name is passed to `onLabel`; returns the rest of the line

@@ -21,8 +21,9 @@ inline bool FrontLabel(std::string_view text, std::string_view& label, std::stri
     if (row != kEndMarkerIndex && TakesQueuedRecord(row)) return false;
     std::string_view scan = text;
     const std::string_view token = NextToken(scan);
-    const size_t colon = token.find(':');
-    if (colon == std::string_view::npos) return false;
+    size_t colon = 0;
+    while (colon < token.size() && token[colon] != ':') ++colon;
+    if (colon == token.size()) return false;
     label = token.substr(0, colon);
     const size_t end = static_cast<size_t>(token.data() - text.data()) + colon + 1;
     rest = text.substr(end);

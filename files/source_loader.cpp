@@ -77,11 +77,12 @@ void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines) 
     if (!result.opened) return;
     result.empty = text.empty();
     if (result.empty) return;
-    if (CountLines(text) > kLinesPerSource) {
+    const uint32_t lines = CountLines(text);
+    if (lines > kLinesPerSource) {
         result.tooLong = true;
         return;
     }
-    ReadStatements(module, text, keepWordLines);
+    ReadStatements(module, text, lines, keepWordLines);
 }
 
 }  // namespace
@@ -103,9 +104,10 @@ uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths) {
     std::vector<LoadedModule> results(paths.size());
     std::vector<std::exception_ptr> failures;
     const bool keepWordLines = a.keepWordLines;
+    const size_t threads = ThreadsFor(paths.size());
+    if (threads > 1 && (!a.pool || a.pool->Threads() != threads)) a.pool = std::make_unique<WorkPool>(threads);
     ForEachItem(
-        paths.size(), ThreadsFor(paths.size()),
-        [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines); }, failures);
+        a.pool.get(), paths.size(), [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines); }, failures);
     uint32_t line = 0;
     for (size_t i = 0; i < a.modules.size(); ++i) {
         if (failures[i]) std::rethrow_exception(failures[i]);
@@ -136,8 +138,9 @@ uint32_t LoadSource(Assembler& a, std::string_view path) {
     if (!ReadSourceText(module.path, text)) a.RaiseNoLine(&errStruct::fileError, 1);
     a.err.name.assign(path);
     if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
-    if (CountLines(text) > kLinesPerSource) a.RaiseNoLine(&errStruct::stringsLimit, 1);
-    ReadStatements(module, text, a.keepWordLines);
+    const uint32_t lines = CountLines(text);
+    if (lines > kLinesPerSource) a.RaiseNoLine(&errStruct::stringsLimit, 1);
+    ReadStatements(module, text, lines, a.keepWordLines);
     a.lineCount = module.lineCount;
     return a.lineCount;
 }

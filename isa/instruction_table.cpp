@@ -184,11 +184,17 @@ size_t MnemonicLength(std::string_view line) {
 
 uint32_t FindMnemonic(std::string_view line) {
     static const MnemonicIndex index;
-    std::string_view mnemonic = line.substr(0, MnemonicLength(line));
-    if (mnemonic.empty() || mnemonic.size() > kLongestName || mnemonic.find('\0') != std::string_view::npos) {
-        return kEndMarkerIndex;
+    // The key of the text before the first space, in one scan; a name that
+    // is longer than any mnemonic, or that holds a zero byte, is none.
+    uint64_t key = 0;
+    size_t length = 0;
+    for (; length < line.size() && line[length] != ' '; ++length) {
+        const char c = line[length];
+        if (length == kLongestName || c == '\0') return kEndMarkerIndex;
+        key = (key << 8) | static_cast<unsigned char>(c);
     }
-    return index.Find(NameKey(mnemonic));
+    if (length == 0) return kEndMarkerIndex;
+    return index.Find(key);
 }
 
 bool FindDelayedLoad(uint32_t code) {

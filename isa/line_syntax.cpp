@@ -1,14 +1,37 @@
 // Tokens and operand values.
 #include "isa/line_syntax.h"
 
+#include <array>
 
 namespace vexa {
 namespace {
 
-constexpr bool IsLeadingSeparator(char c) { return c == ' ' || c == '$' || c == '(' || c == ')' || c == ','; }
-constexpr bool EndsToken(char c) {
-    return c == ' ' || c == '#' || c == '$' || c == '(' || c == ')' || c == ',' || c == ';';
+// Character classes of the tokenizer, one table lookup per character.
+enum CharClass : uint8_t { kLeadingSeparator = 1, kTokenEnd = 2 };
+
+constexpr std::array<uint8_t, 256> kCharClasses = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned char c : std::string_view(" $(),")) table[c] |= kLeadingSeparator;
+    for (unsigned char c : std::string_view(" #$(),;")) table[c] |= kTokenEnd;
+    return table;
+}();
+
+constexpr bool IsLeadingSeparator(char c) {
+    return (kCharClasses[static_cast<unsigned char>(c)] & kLeadingSeparator) != 0;
 }
+constexpr bool EndsToken(char c) { return (kCharClasses[static_cast<unsigned char>(c)] & kTokenEnd) != 0; }
+
+// Digit values of the hexadecimal digits, 0xFF for every other character.
+constexpr std::array<uint8_t, 256> kHexDigits = [] {
+    std::array<uint8_t, 256> table{};
+    table.fill(0xFF);
+    for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        table['a' + i] = static_cast<uint8_t>(10 + i);
+        table['A' + i] = static_cast<uint8_t>(10 + i);
+    }
+    return table;
+}();
 
 enum class Suffix { None, Lo, Hi, Hd };
 
@@ -47,12 +70,13 @@ int32_t HighHalfDirect(int32_t v) { return v >> 16; }
 int32_t LowHalf(int32_t v) { return v & 0xFFFF; }
 
 std::string_view NextToken(std::string_view& line) {
-    size_t start = 0;
-    while (start < line.size() && IsLeadingSeparator(line[start])) ++start;
-    size_t end = start;
-    while (end < line.size() && !EndsToken(line[end])) ++end;
-    std::string_view token = line.substr(start, end - start);
-    line.remove_prefix(end);
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end && IsLeadingSeparator(*p)) ++p;
+    const char* const start = p;
+    while (p < end && !EndsToken(*p)) ++p;
+    const std::string_view token(start, static_cast<size_t>(p - start));
+    line = std::string_view(p, static_cast<size_t>(end - p));
     return token;
 }
 
@@ -94,16 +118,8 @@ std::optional<uint32_t> ParseHexNumber(std::string_view text) {
     if (text.size() > 8) return std::nullopt;
     uint32_t value = 0;
     for (char c : text) {
-        uint32_t digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<uint32_t>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
+        const uint32_t digit = kHexDigits[static_cast<unsigned char>(c)];
+        if (digit == 0xFF) return std::nullopt;
         value = (value << 4) | digit;
     }
     return negative ? 0u - value : value;
