@@ -12,6 +12,15 @@ namespace vexa {
 void AddressPass(Assembler& a) {
     int32_t word = 0;  // the word index of the next instruction
     a.records.clear();
+    size_t queued = 0;
+    size_t labels = 0;
+    for (const SourceModule& module : a.modules) {
+        queued += module.queuedLines;
+        labels += module.labels;
+    }
+    // A queued line has one record or two.
+    a.records.reserve(2 * queued);
+    a.symbolTable.Reserve(a.symbolTable.size() + labels);
     for (SourceModule& module : a.modules) {
         module.firstWord = static_cast<uint32_t>(word);
         module.firstRecord = static_cast<uint32_t>(a.records.size());

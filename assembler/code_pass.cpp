@@ -71,9 +71,10 @@ struct CodeWriter {
         env.ThrowMarked(kBuildError);
     }
 
-    void Run(const WordRun& run) {
+    void Run(const Statement& statement) {
+        const WordRun& run = module.runs[statement.offset];
         const int32_t loaded = delay.loadedRegister;
-        if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) DelayFault(run.firstLine);
+        if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) DelayFault(statement.line);
         if (run.faultLine >= 0) DelayFault(static_cast<uint32_t>(run.faultLine));
         std::copy_n(module.words.begin() + run.firstWord, run.words, codeWords.begin() + nextWord);
         if (a.keepWordLines) {
@@ -118,7 +119,7 @@ struct CodeWriter {
     void Module() {
         for (const Statement& statement : module.statements) {
             if (statement.kind == StatementKind::Words) {
-                Run(module.runs[statement.offset]);
+                Run(statement);
             } else if (statement.kind == StatementKind::Instruction) {
                 Line(statement);
             }
@@ -168,6 +169,11 @@ void CodePass(Assembler& a) {
             CodeWriter writer{a, module, a.codeWords, a.wordLines, start, {}, module.firstRecord, module.firstWord};
             writer.delay.loadedRegister = entering[m];
             writer.Module();
+            // The module's words are in the code now.
+            SourceModule& done = a.modules[m];
+            done.runs = {};
+            done.words = {};
+            done.wordLines = {};
         },
         failures);
     for (const std::exception_ptr& failure : failures) {
@@ -175,6 +181,7 @@ void CodePass(Assembler& a) {
     }
     if (a.instructionLines != 0) ClearLineMarks(a.err);
     a.codeWordCount = static_cast<uint32_t>(a.codeWords.size());
+    a.records = {};
 }
 
 void RunPasses(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {

@@ -17,9 +17,9 @@ namespace vexa {
 enum class StatementKind : uint8_t { Directive, Label, Instruction, Words };
 
 struct Statement {
-    uint32_t line = 0;    // line in the module, counted from 0
     uint32_t offset = 0;  // the text in SourceModule::texts; for Words, the run in SourceModule::runs
     uint32_t length = 0;
+    uint16_t line = 0;    // line in the module, counted from 0 (a module has at most 1,500)
     StatementKind kind = StatementKind::Instruction;
     uint8_t index = 0;    // keyword or row (the end marker when the mnemonic is unknown)
 };
@@ -28,13 +28,13 @@ struct Statement {
 // were made when the module was read. No pass can fault such a line except
 // the load-delay check, which only needs the first word's registers, the
 // register that the last word loads, and the first fault between its words.
+// Its first word is on the line of its statement.
 struct WordRun {
     uint32_t firstWord = 0;  // in SourceModule::words
-    uint32_t words = 0;
-    uint32_t lines = 0;
     uint32_t firstUses = 0;  // bit r: the first word names register r
-    int32_t faultLine = -1;  // module line of the first word that names the register loaded by the word before it
-    uint32_t firstLine = 0;  // module line of the first word
+    uint16_t words = 0;      // at most two for each of a module's lines
+    uint16_t lines = 0;
+    int16_t faultLine = -1;  // module line of the first word that names the register loaded by the word before it
     uint8_t exitLoad = 0;    // the register that the last word loads, 0 for none
 };
 
@@ -44,15 +44,20 @@ struct SourceModule {
     std::string path;
     std::string texts;
     std::vector<Statement> statements;
+    // The runs and their words (with the module line of each word, kept only
+    // for listings) live until the code pass has copied them.
     std::vector<WordRun> runs;
     std::vector<uint32_t> words;
-    // Module line of each word in `words`, kept only for listings.
-    std::vector<uint32_t> wordLines;
+    std::vector<uint16_t> wordLines;
     uint32_t firstLine = 0;
     uint32_t lineCount = 0;
     // Lines that are neither blank, comment nor directive: one word each
     // until the address pass knows better.
     uint32_t provisionalWords = 0;
+    // Label statements, and instruction statements of pseudo-instructions,
+    // loads and stores: what the address pass enters and queues.
+    uint32_t labels = 0;
+    uint32_t queuedLines = 0;
     // Where the module's words and queued records begin; set by the address pass.
     uint32_t firstWord = 0;
     uint32_t firstRecord = 0;

@@ -28,6 +28,7 @@ struct Reader {
     bool keepWordLines;
     errStruct scratch;
     WordRun run;
+    uint32_t runLine = 0;
     bool inRun = false;
     uint32_t lastLoad = 0;  // the register that the last word of the run loads
 
@@ -35,13 +36,17 @@ struct Reader {
         EndRun();
         const uint32_t offset = static_cast<uint32_t>(module.texts.size());
         module.texts.append(text);
-        module.statements.push_back({line, offset, static_cast<uint32_t>(text.size()), kind, static_cast<uint8_t>(index)});
+        module.statements.push_back(
+            {offset, static_cast<uint32_t>(text.size()), static_cast<uint16_t>(line), kind, static_cast<uint8_t>(index)});
+        if (kind == StatementKind::Label) ++module.labels;
+        if (kind == StatementKind::Instruction && index != kEndMarkerIndex && TakesQueuedRecord(index)) ++module.queuedLines;
     }
 
     void EndRun() {
         if (!inRun) return;
         run.exitLoad = static_cast<uint8_t>(lastLoad);
-        module.statements.push_back({run.firstLine, static_cast<uint32_t>(module.runs.size()), 0, StatementKind::Words, 0});
+        module.statements.push_back(
+            {static_cast<uint32_t>(module.runs.size()), 0, static_cast<uint16_t>(runLine), StatementKind::Words, 0});
         module.runs.push_back(run);
         inRun = false;
     }
@@ -51,18 +56,18 @@ struct Reader {
             run = WordRun{};
             run.firstWord = static_cast<uint32_t>(module.words.size());
             run.firstUses = words.uses[0];
-            run.firstLine = line;
+            runLine = line;
             inRun = true;
             lastLoad = 0;
         }
         for (uint32_t i = 0; i < words.count; ++i) {
             const bool first = run.words == 0;
             if (!first && run.faultLine < 0 && lastLoad != 0 && ((words.uses[i] >> lastLoad) & 1u) != 0) {
-                run.faultLine = static_cast<int32_t>(line);
+                run.faultLine = static_cast<int16_t>(line);
             }
             lastLoad = words.loads[i];
             module.words.push_back(words.word[i]);
-            if (keepWordLines) module.wordLines.push_back(line);
+            if (keepWordLines) module.wordLines.push_back(static_cast<uint16_t>(line));
             ++run.words;
         }
         ++run.lines;
@@ -103,6 +108,8 @@ void ReadStatements(SourceModule& module, std::string_view text, bool keepWordLi
 void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCount, bool keepWordLines) {
     module.lineCount = lineCount;
     module.provisionalWords = 0;
+    module.labels = 0;
+    module.queuedLines = 0;
     module.statements.clear();
     module.runs.clear();
     module.words.clear();
@@ -110,7 +117,7 @@ void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCo
     module.texts.clear();
     module.words.reserve(module.lineCount);
     if (keepWordLines) module.wordLines.reserve(module.lineCount);
-    Reader reader{module, keepWordLines, {}, {}};
+    Reader reader{module, keepWordLines, {}, {}, 0};
 
     const char* p = text.data();
     const char* const end = p + text.size();

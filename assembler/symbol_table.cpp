@@ -24,12 +24,20 @@ const Symbol* SymbolTable::Find(std::string_view name) const {
     return e.used ? &e.symbol : nullptr;
 }
 
-void SymbolTable::Grow() {
+void SymbolTable::Rehash(size_t slots) {
     std::vector<Entry> old = std::move(entries_);
-    entries_.assign(old.empty() ? 256 : old.size() * 2, Entry{});
+    entries_.assign(slots, Entry{});
     for (const Entry& e : old) {
         if (e.used) entries_[SlotOf(e.name, e.hash)] = e;
     }
+}
+
+void SymbolTable::Grow() { Rehash(entries_.empty() ? 256 : entries_.size() * 2); }
+
+void SymbolTable::Reserve(size_t count) {
+    size_t slots = entries_.empty() ? 256 : entries_.size();
+    while (count * 2 > slots) slots *= 2;
+    if (slots != entries_.size()) Rehash(slots);
 }
 
 void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind) {

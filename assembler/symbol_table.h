@@ -20,6 +20,8 @@ public:
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }
     void clear();
+    // Room for `count` names without growing.
+    void Reserve(size_t count);
     // Every entry, ordered by the bytes of the name.
     std::vector<std::pair<std::string_view, Symbol>> Ordered() const;
 
@@ -33,6 +35,7 @@ private:
     static uint32_t Hash(std::string_view name);
     size_t SlotOf(std::string_view name, uint32_t hash) const;
     void Grow();
+    void Rehash(size_t slots);
 
     std::vector<Entry> entries_;
     size_t count_ = 0;
