@@ -3,6 +3,8 @@
 #include "assembler/line_words.h"
 
 #include "isa/instruction_table.h"
+#include "isa/line_syntax.h"
+#include "isa/registers_keywords.h"
 #include "isa/operand_rules.h"
 #include "isa/word_encoder.h"
 
@@ -62,9 +64,76 @@ bool NamesAbsoluteTarget(std::string_view operands) {
     return false;
 }
 
+
+// A native line read directly: registers and numbers in the order the
+// operand rules read them, with their range checks. Anything else (a name, a
+// fault, a value out of range) gives false, and the operand rules decide.
+class NativeLine {
+public:
+    explicit NativeLine(std::string_view operands) : rest_(operands) {}
+
+    bool Register(int32_t& field) {
+        field = RegisterNumber(NextToken(rest_));
+        return field >= 0;
+    }
+    bool Value(int32_t& field) {
+        const std::string_view token = NextToken(rest_);
+        if (token == "0x" || token == "-") return false;
+        const std::optional<uint32_t> number = ParseHexNumber(token);
+        if (!number) return false;
+        field = static_cast<int32_t>(*number);
+        return true;
+    }
+    bool Immediate16(int32_t& field) { return Value(field) && field >= -0x10000 && field <= 0xFFFF; }
+    bool AtMost(int32_t& field, int32_t maximum) { return Value(field) && field <= maximum; }
+    bool JumpTarget(int32_t& field) {
+        int32_t value = 0;
+        if (!Value(value) || value % 4 != 0) return false;
+        field = value / 4;
+        return (static_cast<uint32_t>(field) & 0x0FFFFFFFu) <= 0x3FFFFFFu;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+bool ReadNative(const InstructionDef& row, std::string_view operands, InstructionRecord& rec) {
+    NativeLine line(operands);
+    switch (row.syntax) {
+        case kNoOperands: return true;
+        case '0': return line.Register(rec.op1);
+        case '1': return line.Register(rec.op1) && line.Register(rec.op2);
+        case '2': return line.Register(rec.op1) && line.Register(rec.op2) && line.Register(rec.op3);
+        case '3': return line.Register(rec.op1) && line.Immediate16(rec.op3);
+        case '4': return line.Register(rec.op1) && line.Register(rec.op2) && line.AtMost(rec.op3, 0x1F);
+        case '5': return line.Register(rec.op1) && line.Register(rec.op2) && line.Immediate16(rec.op3);
+        case '7': return line.JumpTarget(rec.op3);
+        case '8': return line.AtMost(rec.op3, 0xFFFFF);
+        case '9': return line.AtMost(rec.op3, 0x1FFFFFF);
+        // A number as branch target is the offset itself.
+        case 'A': return line.Register(rec.op1) && line.Register(rec.op2) && line.Immediate16(rec.op3);
+        case 'B': return line.Register(rec.op1) && line.Immediate16(rec.op3);
+        default: return false;
+    }
+}
+
 }  // namespace
 
 bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch) {
+    const InstructionDef& def = InstructionTable[row];
+    if (def.syntax != 'D' && def.syntax != '6') {
+        InstructionRecord record;
+        record.index = row;
+        record.regcount = RegisterCount(def);
+        if (ReadNative(def, operands, record)) {
+            out.count = 0;
+            return Word(record, out);
+        }
+    }
+    return EncodeByOperandRules(row, operands, out, scratch);
+}
+
+bool EncodeByOperandRules(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch) {
     if (NamesAbsoluteTarget(operands)) return false;
     const NoteLookup lookup;
     ClearLineMarks(scratch);

@@ -23,4 +23,8 @@ struct LineWords {
 // record the parse may mark.
 bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch);
 
+// The same through the operand rules alone, without the direct reading of
+// native lines that EncodeAlone tries first; both must agree on every line.
+bool EncodeByOperandRules(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch);
+
 }  // namespace vexa

@@ -18,7 +18,9 @@ inline bool TakesQueuedRecord(uint32_t row) {
 // the line's mnemonic.
 inline bool FrontLabel(std::string_view text, std::string_view& label, std::string_view& rest, uint32_t& row) {
     row = FindMnemonic(text);
-    if (row != kEndMarkerIndex && TakesQueuedRecord(row)) return false;
+    // A known mnemonic is the line's first token (its name has no separator
+    // and no ':'), so such a line starts with no label.
+    if (row != kEndMarkerIndex) return false;
     std::string_view scan = text;
     const std::string_view token = NextToken(scan);
     size_t colon = 0;

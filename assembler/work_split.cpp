@@ -41,12 +41,16 @@ WorkPool::WorkPool(size_t threads) {
     }
 }
 
-WorkPool::~WorkPool() {
+void WorkPool::Release() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
+}
+
+WorkPool::~WorkPool() {
+    Release();
     for (std::thread& helper : helpers_) helper.join();
 }
 

@@ -29,6 +29,11 @@ public:
 
     size_t Threads() const { return helpers_.size() + 1; }
 
+    // Lets the helpers end once they are idle, without waiting for them; the
+    // destructor then has little left to wait for. Work given after this
+    // runs on the calling thread.
+    void Release();
+
     // Runs body(i) for every i below count on the pool and the calling
     // thread, and waits for all. What body(i) throws is kept in failures[i]
     // (sized to count), so that the caller can raise the first in item order.

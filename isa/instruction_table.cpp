@@ -198,10 +198,20 @@ uint32_t FindMnemonic(std::string_view line) {
 }
 
 bool FindDelayedLoad(uint32_t code) {
-    for (uint32_t i = kFirstDelayedLoad; i <= kLastDelayedLoad; ++i) {
-        if (InstructionTable[i].code == code) return true;
-    }
-    return false;
+    // The codes of the delayed-load rows as bits of one mask; every opcode
+    // is below 64.
+    static constexpr uint64_t kCodes = [] {
+        uint64_t mask = 0;
+        for (uint32_t i = kFirstDelayedLoad; i <= kLastDelayedLoad; ++i) mask |= uint64_t{1} << InstructionTable[i].code;
+        return mask;
+    }();
+    static_assert([] {
+        for (uint32_t i = kFirstDelayedLoad; i <= kLastDelayedLoad; ++i) {
+            if (InstructionTable[i].code >= 64) return false;
+        }
+        return true;
+    }());
+    return code < 64 && ((kCodes >> code) & 1u) != 0;
 }
 
 }  // namespace vexa

@@ -109,7 +109,7 @@ OffsetToken NextOffsetToken(std::string_view& line) {
 }
 
 std::optional<uint32_t> ParseHexNumber(std::string_view text) {
-    if (text.substr(0, 2) == "0x") text.remove_prefix(2);
+    if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') text.remove_prefix(2);
     bool negative = false;
     if (!text.empty() && text.front() == '-') {
         negative = true;
