@@ -72,18 +72,22 @@ class NativeLine {
 public:
     explicit NativeLine(std::string_view operands) : rest_(operands) {}
 
+    std::string_view Token() { return NextToken(rest_); }
+    OffsetToken Offset() { return NextOffsetToken(rest_); }
     bool Register(int32_t& field) {
-        field = RegisterNumber(NextToken(rest_));
+        field = RegisterNumber(Token());
         return field >= 0;
     }
-    bool Value(int32_t& field) {
-        const std::string_view token = NextToken(rest_);
-        if (token == "0x" || token == "-") return false;
+    // A number as the operand rules read it; a missing operand and "0x" or
+    // "-" alone are no number.
+    static bool Number(std::string_view token, int32_t& field) {
+        if (token.empty() || token == "0x" || token == "-") return false;
         const std::optional<uint32_t> number = ParseHexNumber(token);
         if (!number) return false;
         field = static_cast<int32_t>(*number);
         return true;
     }
+    bool Value(int32_t& field) { return Number(Token(), field); }
     bool Immediate16(int32_t& field) { return Value(field) && field >= -0x10000 && field <= 0xFFFF; }
     bool AtMost(int32_t& field, int32_t maximum) { return Value(field) && field <= maximum; }
     bool JumpTarget(int32_t& field) {
@@ -117,18 +121,166 @@ bool ReadNative(const InstructionDef& row, std::string_view operands, Instructio
     }
 }
 
+
+constexpr bool IsStore(uint32_t code) { return (code >= 0x28 && code <= 0x2E) || code == 0x3A; }
+
+// Loads, stores and SZB/SZH/SZW with a number as offset, as the address pass
+// reads them; `lui` receives the first word of the two-word form.
+bool ReadLoadStore(const InstructionDef& row, std::string_view operands, InstructionRecord& rec,
+                   InstructionRecord& lui, bool& twoWords) {
+    NativeLine line(operands);
+    const bool zeroStore = row.kind == kPseudoSZX;
+    if (!zeroStore && !line.Register(rec.op1)) return false;
+    const OffsetToken offset = line.Offset();
+    if (offset.baseOnly) {
+        rec.op3 = 0;
+        rec.op2 = RegisterNumber(offset.token);
+        return rec.op2 >= 0;
+    }
+    int32_t value = 0;
+    if (!NativeLine::Number(offset.token, value)) return false;
+    const std::string_view base = line.Token();
+    const bool baseGiven = !base.empty() || zeroStore;
+    rec.op2 = baseGiven ? RegisterNumber(base) : rec.op1;
+    if (rec.op2 < 0) return false;
+    twoWords = value > 0xFFFF || value < -0x10000;
+    if (!twoWords) {
+        rec.op3 = value;
+        return true;
+    }
+    // A store without a base register addresses through at.
+    if (!baseGiven && IsStore(row.code)) rec.op2 = 1;
+    lui.index = kRowLUI;
+    lui.regcount = 1;
+    lui.op1 = rec.op2;
+    SplitValue(value, false, lui.op3, rec.op3);
+    return true;
+}
+
+// LI and LA with a number, as the address pass reads them.
+bool ReadLoadImmediate(const InstructionDef& row, NativeLine& line, std::string_view second, InstructionRecord& rec,
+                       InstructionRecord& lui, bool& twoWords) {
+    const int32_t base = RegisterNumber(second);
+    const bool baseGiven = base >= 1;
+    std::string_view text = second;
+    if (baseGiven) {
+        rec.op2 = base;
+        text = line.Token();
+    }
+    int32_t value = 0;
+    if (!NativeLine::Number(text, value)) return false;
+    twoWords = value > 0xFFFF || value < -0x10000;
+    if (twoWords) {
+        if (!baseGiven) rec.op2 = rec.op1;
+        lui.index = kRowLUI;
+        lui.regcount = 1;
+        lui.op1 = rec.op2;
+        SplitValue(value, row.kind == kPseudoLI, lui.op3, rec.op3);
+        return true;
+    }
+    rec.op3 = value;
+    if (!baseGiven) rec.op2 = 0;
+    return true;
+}
+
+// The pseudo-instructions whose operands are registers and numbers, as the
+// address pass reads them; the branches and the rest go to the operand rules.
+bool ReadPseudo(const InstructionDef& row, std::string_view operands, InstructionRecord& rec, InstructionRecord& lui,
+                bool& twoWords) {
+    NativeLine line(operands);
+    const uint32_t kind = row.kind;
+    std::string_view second;
+    if (kind < kPseudoSRET) {
+        if (!line.Register(rec.op1)) return false;
+        second = line.Token();
+    }
+    // The optional second register of INC-like forms, defaulting to the first.
+    auto secondOrFirst = [&](int32_t& field) {
+        field = second.empty() ? rec.op1 : RegisterNumber(second);
+        return field >= 0;
+    };
+    constexpr int32_t kSp = 29;
+    constexpr int32_t kRa = 31;
+    switch (kind) {
+        case kPseudoLI:
+        case kPseudoLA: return ReadLoadImmediate(row, line, second, rec, lui, twoWords);
+        case kPseudoLZR: rec.op2 = 0; rec.op3 = 0; return true;
+        case kPseudoLONE: rec.op2 = 0; rec.op3 = 1; return true;
+        case kPseudoINC:
+        case kPseudoINCU:
+        case kPseudoMULD:
+        case kPseudoDIVD:
+        case kPseudoFINV: rec.op3 = 1; return secondOrFirst(rec.op2);
+        case kPseudoDEC:
+        case kPseudoDECU: rec.op3 = -1; return secondOrFirst(rec.op2);
+        case kPseudoCOPY: rec.op3 = 0; rec.op2 = RegisterNumber(second); return rec.op2 >= 0;
+        case kPseudoSUBI: {
+            const int32_t source = RegisterNumber(second);
+            std::string_view text = second;
+            if (source >= 0) {
+                rec.op2 = source;
+                text = line.Token();
+            } else {
+                rec.op2 = rec.op1;
+            }
+            int32_t value = 0;
+            if (!NativeLine::Number(text, value) || (static_cast<uint32_t>(value) & 0xFFFF0000u) != 0) return false;
+            rec.op3 = -value;
+            return true;
+        }
+        case kPseudoNEG:
+        case kPseudoNEGU: rec.op2 = 0; return secondOrFirst(rec.op3);
+        case kPseudoNOT: rec.op3 = 0; return secondOrFirst(rec.op2);
+        case kPseudoGETB: rec.op3 = 0xFF; return secondOrFirst(rec.op2);
+        case kPseudoGETW: rec.op3 = 0xFFFF; return secondOrFirst(rec.op2);
+        case kPseudoLMAX: rec.op2 = 0; rec.op3 = 0xFFFF; return true;
+        case kPseudoSREG:
+        case kPseudoLREG:
+            rec.op2 = kSp;
+            return NativeLine::Number(second, rec.op3) && rec.op3 >= -0x10000 && rec.op3 <= 0xFFFF;
+        case kPseudoSRET:
+        case kPseudoLRET:
+            rec.op1 = kRa;
+            rec.op2 = kSp;
+            return line.Immediate16(rec.op3);
+        case kPseudoRET: rec.op1 = kRa; return true;
+        case kPseudoSPU: rec.op1 = rec.op2 = kSp; rec.op3 = -4; return true;
+        case kPseudoSPD: rec.op1 = rec.op2 = kSp; rec.op3 = 4; return true;
+        case kPseudoSPSU:
+        case kPseudoSPSD: {
+            int32_t value = 0;
+            if (!line.Value(value) || value % 4 != 0 || value < 0 || value > 0xFFFF) return false;
+            rec.op1 = rec.op2 = kSp;
+            rec.op3 = kind == kPseudoSPSU ? -value : value;
+            return true;
+        }
+        case kPseudoCALR: rec.op1 = kRa; return line.Register(rec.op2);
+        default: return false;
+    }
+}
+
 }  // namespace
 
 bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch) {
+    if (NamesAbsoluteTarget(operands)) return false;
     const InstructionDef& def = InstructionTable[row];
-    if (def.syntax != 'D' && def.syntax != '6') {
-        InstructionRecord record;
-        record.index = row;
-        record.regcount = RegisterCount(def);
-        if (ReadNative(def, operands, record)) {
-            out.count = 0;
-            return Word(record, out);
-        }
+    InstructionRecord record;
+    record.index = row;
+    record.regcount = RegisterCount(def);
+    InstructionRecord lui;
+    bool twoWords = false;
+    bool read = false;
+    if (def.syntax == 'D') {
+        read = ReadPseudo(def, operands, record, lui, twoWords);
+    } else if (def.syntax == '6') {
+        read = ReadLoadStore(def, operands, record, lui, twoWords);
+    } else {
+        read = ReadNative(def, operands, record);
+    }
+    if (read) {
+        out.count = 0;
+        if (twoWords && !Word(lui, out)) return false;
+        return Word(record, out);
     }
     return EncodeByOperandRules(row, operands, out, scratch);
 }
