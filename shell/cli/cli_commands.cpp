@@ -8,6 +8,7 @@
 #include "build/console.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/dis_command.h"
+#include "shell/cli/exe_command.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
@@ -21,6 +22,7 @@ constexpr std::string_view kUsage =
     "       vexa gen [--reverse] INSTRUCTION...\n"
     "       vexa dis [--reverse] WORD...\n"
     "       vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n"
+    "       vexa exe FILE\n"
     "       vexa pseudo\n"
     "       vexa help\n";
 
@@ -67,6 +69,14 @@ constexpr std::string_view kHelp =
     "      segment bits; the hexadecimal file index defaults to F800), and print\n"
     "      each as address, word and instruction. Exit status 1 when the file\n"
     "      cannot be read there, 2 for bad usage.\n"
+    "\n"
+    "  vexa exe FILE\n"
+    "      Print the PS-X EXE header of FILE, one field a line (pc0 gp0 t_addr\n"
+    "      t_size d_addr d_size b_addr b_size s_addr s_size: the name and 8\n"
+    "      hexadecimal digits), the region text and the file size, then\n"
+    "      \"consistent\" or one \"inconsistent: \" line for each way the file\n"
+    "      disagrees with its header. Exit status 0 when consistent, 1 when not,\n"
+    "      2 for bad usage.\n"
     "\n"
     "  vexa pseudo\n"
     "      List the pseudo-instructions with an example each.\n"
@@ -169,7 +179,7 @@ struct Command {
 constexpr std::array kCommands = {
     Command{"build", Build}, Command{"gen", Gen},     Command{"pseudo", Pseudo},
     Command{"help", Help},   Command{"--help", Help}, Command{"-h", Help},
-    Command{"dis", Dis},
+    Command{"dis", Dis},     Command{"exe", Exe},
 };
 
 }  // namespace
