@@ -129,6 +129,12 @@ void BuildDriver::NotifyPassesDone(const std::string& sourcePath) {
     if (s_.observer) s_.observer->PassesDone(s_.assembler, s_.projectList, s_.state.buildMode, sourcePath);
 }
 
+ExeOptions BuildDriver::ExeForBuild() const {
+    ExeOptions exe = s_.state.exe;
+    exe.warn = s_.onBuildWarning;
+    return exe;
+}
+
 void BuildDriver::Summary(bool separateLine) {
     BuildState& state = s_.state;
     s_.console.Print(std::to_string(state.codeBytes) + " bytes was generated\r\n");
@@ -142,16 +148,17 @@ void BuildDriver::BuildWorker() {
     s_.host.SetBuildControlsEnabled(false);
     ResetForBuild();
     Guarded(false, [&] {
+        const ExeOptions exe = ExeForBuild();
         OutputCounts counts;
         if (state.buildMode == BuildMode::Single) {
             counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
-                                 [&] { NotifyPassesDone(state.inputPath); });
+                                 [&] { NotifyPassesDone(state.inputPath); }, exe);
         } else {
             const uint32_t bound = LoadProjectSources(a, s_.projectList, state.inputPath);
             SetBaseDirectory(a, state.inputPath);
             RunPasses(a, bound, state.insertCode, state.userInfoRecords);
             NotifyPassesDone(state.inputPath);
-            counts = WriteOutput(a, state.outputPath, state.insertCode);
+            counts = WriteOutput(a, state.outputPath, state.insertCode, exe);
             a.ResetAssembler();
         }
         if (s_.observer) s_.observer->OutputWritten();
@@ -182,6 +189,7 @@ void BuildDriver::PacketWorker() {
             s_.host.Sound(Beep::Warning);
             return BuildOutcome::Failed;
         }
+        const ExeOptions exe = ExeForBuild();
         const uint32_t modules = s_.projectList.Read(state.inputPath);
         OpenPacketOutput(a, state.outputPath);
         SetBaseDirectory(a, state.inputPath);
@@ -190,7 +198,7 @@ void BuildDriver::PacketWorker() {
             const uint32_t bound = LoadSource(a, state.currentModulePath);
             RunPasses(a, bound, state.insertCode, state.userInfoRecords);
             NotifyPassesDone(state.currentModulePath);
-            OutputCounts counts = WritePacketModule(a);
+            OutputCounts counts = WritePacketModule(a, state.outputPath, exe);
             if (s_.observer) s_.observer->OutputWritten();
             a.ResetAssembler();
             state.codeBytes = counts.codeBytes;

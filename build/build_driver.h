@@ -50,6 +50,8 @@ private:
     void RunWorker(BuildMode mode);
     void Summary(bool separateLine);
     void NotifyPassesDone(const std::string& sourcePath);
+    // The state's EXE options, warning through the services.
+    ExeOptions ExeForBuild() const;
 
     BuildServices s_;
     std::thread worker_;

@@ -33,12 +33,13 @@ void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRe
 }
 
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
-                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses) {
+                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses,
+                         const ExeOptions& exe) {
     const uint32_t bound = LoadSource(a, inputPath);
     SetBaseDirectory(a, inputPath);
     RunPasses(a, bound, insert, userInfo);
     if (afterPasses) afterPasses();
-    OutputCounts counts = WriteOutput(a, outputPath, insert);
+    OutputCounts counts = WriteOutput(a, outputPath, insert, exe);
     a.ResetAssembler();
     return counts;
 }

@@ -18,6 +18,7 @@ void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRe
 
 // `afterPasses`, when given, runs between the passes and the writer.
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
-                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {});
+                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {},
+                         const ExeOptions& exe = {});
 
 }  // namespace vexa

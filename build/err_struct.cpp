@@ -36,6 +36,8 @@ constexpr Message kIncludedFileMessages[] = {
     {9, "Included file ", Insert::ArgNumber, " is too large"},
     {10, "Patch file has changed size"},
     {11, "Included file ", Insert::ArgNumber, " has changed size"},
+    {15, "Output file is not a PS-X EXE"},
+    {16, "Output file does not agree with its PS-X EXE header"},
 };
 
 constexpr Message kInstructionMessages[] = {
@@ -93,6 +95,9 @@ constexpr Message kDirectiveMessages[] = {
     {15, "Patch data out of file"},
     {16, "Address of the jump is too large"},
     {17, "The symbol @ requires a constant address"},
+    {18, "Patch data is below the load address of the PS-X EXE"},
+    {19, "Entry point: ", Insert::Name, ", is not a label"},
+    {20, "Code start is not set for the PS-X EXE"},
 };
 
 constexpr Message kEvenMessages[] = {
@@ -113,6 +118,8 @@ constexpr Message kLayoutMessages[] = {
     {9, "Can't use shared address with variables limit"},
     {10, "Limit of shared variables address, must be define in first module"},
     {11, "Variables start is before the start of the file"},
+    {12, "Code start is below the load address of the PS-X EXE"},
+    {13, "Variables start is below the load address of the PS-X EXE"},
 };
 
 template <size_t N>

@@ -44,6 +44,8 @@ struct BuildServices {
     BuildHost& host;
     // Called for every reported build error, when set.
     std::function<void(const Diagnostic&)> onBuildError;
+    // Called with each warning of a build (one line, no line end), when set.
+    std::function<void(const std::string&)> onBuildWarning{};
     // Told about each successful build or packet module, when set.
     BuildObserver* observer = nullptr;
 };

@@ -3,6 +3,8 @@
 // written beside its target and moved over it when complete.
 #include "files/output_writer.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,8 +143,23 @@ bool WriteChunk(std::fstream& out, uint64_t offset, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-// Applies the patches, then the code and the variables, to an open file.
-void InsertInto(Assembler& a, std::fstream& file) {
+// The first bytes of an open file (at most a PS-X EXE header) and its size.
+std::string ReadFileStart(std::fstream& file, uint64_t& size) {
+    file.clear();
+    file.seekg(0, std::ios::end);
+    const std::streamoff end = file.tellg();
+    size = end < 0 ? 0 : static_cast<uint64_t>(end);
+    std::string start(kPsxExeHeaderSize, '\0');
+    file.seekg(0);
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(file.gcount()));
+    file.clear();
+    return start;
+}
+
+// Applies the patches, then the code and the variables, to an open file; in
+// an EXE, then the growth of its loaded area.
+void InsertInto(Assembler& a, std::fstream& file, const ExeTarget* exe = nullptr) {
     file.seekp(0, std::ios::end);
     const std::streamoff end = file.tellp();
     const uint64_t fileSize = end < 0 ? 0 : static_cast<uint64_t>(end);
@@ -152,6 +169,13 @@ void InsertInto(Assembler& a, std::fstream& file) {
     const uint64_t variablesOffset = VariablesOffset(a, a.fileIndex, codeOffset);
     chunks.push_back({codeOffset, CodeBytes(a)});
     chunks.push_back({variablesOffset, std::move(variables)});
+    if (exe) {
+        uint64_t dataEnd = 0;
+        for (const Chunk& chunk : chunks) {
+            if (!chunk.bytes.empty()) dataEnd = std::max(dataEnd, chunk.offset + chunk.bytes.size());
+        }
+        for (auto& [offset, bytes] : ExeGrowth(a, *exe, dataEnd)) chunks.push_back({offset, std::move(bytes)});
+    }
     for (const Chunk& chunk : chunks) {
         if (!WriteChunk(file, chunk.offset, chunk.bytes)) a.RaiseNoLine(&errStruct::fileError, 3);
     }
@@ -162,7 +186,7 @@ void InsertInto(Assembler& a, std::fstream& file) {
 
 // The whole new file in memory: the code, then the variables at their offset
 // (zero bytes between; where they overlap the code, they prevail).
-void WriteNewFile(Assembler& a, std::string_view outputPath) {
+void WriteNewFile(Assembler& a, std::string_view outputPath, const ExeOptions& exe) {
     const std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, PlainAddress(a.codeStart), 0);
     std::string image = CodeBytes(a);
@@ -170,6 +194,7 @@ void WriteNewFile(Assembler& a, std::string_view outputPath) {
         if (image.size() < variablesOffset + variables.size()) image.resize(variablesOffset + variables.size(), '\0');
         image.replace(variablesOffset, variables.size(), variables);
     }
+    if (exe.enabled) image = WrapNewExe(a, exe, std::move(image));
     if (!ReplaceFile(outputPath, image)) a.RaiseNoLine(&errStruct::fileError, 3);
     UpdateSharedArea(a);
 }
@@ -207,16 +232,28 @@ OutputCounts CheckInsertLayout(Assembler& a) {
     return counts;
 }
 
-OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert) {
+OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert, const ExeOptions& exe) {
     OutputCounts counts;
     if (insert) {
+        // An EXE is opened first: its header gives the file index the layout is checked with.
+        std::fstream file;
+        auto open = [&] {
+            file.open(NativePath(outputPath), std::ios::in | std::ios::out | std::ios::binary);
+            if (!file) a.RaiseNoLine(&errStruct::fileError, 3);
+        };
+        std::optional<ExeTarget> target;
+        if (exe.enabled) {
+            open();
+            uint64_t size = 0;
+            const std::string start = ReadFileStart(file, size);
+            target = BeginExeInsert(a, exe, outputPath, start, size);
+        }
         counts = CheckInsertLayout(a);
-        std::fstream file(NativePath(outputPath), std::ios::in | std::ios::out | std::ios::binary);
-        if (!file) a.RaiseNoLine(&errStruct::fileError, 3);
-        InsertInto(a, file);
+        if (!exe.enabled) open();
+        InsertInto(a, file, target ? &*target : nullptr);
     } else {
         counts = ComputeByteCounts(a);
-        WriteNewFile(a, outputPath);
+        WriteNewFile(a, outputPath, exe);
     }
     ResetLines(a);
     return counts;
@@ -231,9 +268,15 @@ void OpenPacketOutput(Assembler& a, std::string_view outputPath) {
     a.sharedMode = 1;
 }
 
-OutputCounts WritePacketModule(Assembler& a) {
+OutputCounts WritePacketModule(Assembler& a, std::string_view outputPath, const ExeOptions& exe) {
+    std::optional<ExeTarget> target;
+    if (exe.enabled) {
+        uint64_t size = 0;
+        const std::string start = ReadFileStart(a.packetOutput, size);
+        target = BeginExeInsert(a, exe, outputPath, start, size);
+    }
     OutputCounts counts = CheckInsertLayout(a);
-    InsertInto(a, a.packetOutput);
+    InsertInto(a, a.packetOutput, target ? &*target : nullptr);
     ResetLines(a);
     return counts;
 }

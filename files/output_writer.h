@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "files/exe_output.h"
+
 namespace vexa {
 
 class Assembler;
@@ -17,9 +19,11 @@ struct OutputCounts {
     bool variablesSeparate = false;
 };
 
-OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert);
+// With `exe.enabled` the output is a PS-X EXE (files/exe_output.h).
+OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert, const ExeOptions& exe = {});
 void OpenPacketOutput(Assembler& a, std::string_view outputPath);
-OutputCounts WritePacketModule(Assembler& a);
+// `outputPath` names the packet output in warnings.
+OutputCounts WritePacketModule(Assembler& a, std::string_view outputPath = {}, const ExeOptions& exe = {});
 void ClosePacketOutput(Assembler& a);
 
 OutputCounts ComputeByteCounts(const Assembler& a);

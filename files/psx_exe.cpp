@@ -33,15 +33,13 @@ void WriteWord(std::string& bytes, uint32_t offset, uint32_t value) {
     for (uint32_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// RAM is 2 MB at physical address 0, seen through the segments at 0,
-// 0x80000000 and 0xA0000000.
-bool IsRamRange(uint32_t address, uint32_t size) {
+}  // namespace
+
+bool IsPsxRamRange(uint32_t address, uint64_t size) {
     const uint32_t segment = address & 0xE0000000u;
     if (segment != 0 && segment != 0x80000000u && segment != 0xA0000000u) return false;
     return uint64_t{address & 0x1FFFFFFFu} + size <= kRamSize;
 }
-
-}  // namespace
 
 const std::array<PsxExeField, 10> kPsxExeFields = {{
     {"pc0", 0x10, &PsxExeHeader::pc0},
@@ -93,7 +91,7 @@ PsxExeCheck CheckPsxExe(std::string_view start, uint64_t fileSize) {
     if (h.tSize % kPsxExePageSize != 0) add(PsxExeProblem::TextSizeNotWholePages);
     if (uint64_t{kPsxExeHeaderSize} + h.tSize > fileSize) add(PsxExeProblem::TextPastEndOfFile);
     if (h.tAddr % 4 != 0) add(PsxExeProblem::TextAddressNotWordAligned);
-    if (!IsRamRange(h.tAddr, h.tSize)) add(PsxExeProblem::TextOutsideRam);
+    if (!IsPsxRamRange(h.tAddr, h.tSize)) add(PsxExeProblem::TextOutsideRam);
     if (h.pc0 % 4 != 0 || h.pc0 < h.tAddr || uint64_t{h.pc0} >= uint64_t{h.tAddr} + h.tSize) {
         add(PsxExeProblem::EntryOutsideText);
     }

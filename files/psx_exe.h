@@ -75,6 +75,10 @@ struct PsxExeCheck {
 // that many), `fileSize` the whole file's size.
 PsxExeCheck CheckPsxExe(std::string_view start, uint64_t fileSize);
 
+// True when the `size` bytes from `address` lie in the 2 MB of PSX RAM, seen
+// through the segments at 0, 0x80000000 or 0xA0000000.
+bool IsPsxRamRange(uint32_t address, uint64_t size);
+
 // The RAM address that file offset 0 stands for: the header lies just before
 // the load address. Without segment bits, as the file index is kept.
 constexpr uint32_t PsxExeFileIndex(uint32_t tAddr) { return (tAddr - kPsxExeHeaderSize) & 0x0FFFFFFFu; }

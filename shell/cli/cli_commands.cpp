@@ -9,6 +9,7 @@
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/exe_command.h"
+#include "shell/cli/hex_text.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
     "                  [--listing FILE] [--diagnostics gnu|none]\n"
+    "                  [--exe [--entry LABEL] [--stack ADDRESS]]\n"
     "       vexa gen [--reverse] INSTRUCTION...\n"
     "       vexa dis [--reverse] WORD...\n"
     "       vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n"
@@ -32,6 +34,7 @@ constexpr std::string_view kHelp =
     "Commands:\n"
     "  vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
     "             [--listing FILE] [--diagnostics gnu|none]\n"
+    "             [--exe [--entry LABEL] [--stack ADDRESS]]\n"
     "      Assemble INPUT into OUTPUT. INPUT defaults to asm.vexa and OUTPUT to\n"
     "      code.psx in the current directory. A .prj input builds a project (its\n"
     "      modules assembled together), a .pkt input a packet (each module\n"
@@ -52,6 +55,15 @@ constexpr std::string_view kHelp =
     "      --diagnostics gnu also prints each error on standard error as\n"
     "      FILE:LINE: error: MESSAGE (\"; \" between messages, no :LINE when the\n"
     "      error has no line); none, the default, prints nothing extra.\n"
+    "      --exe makes OUTPUT a PS-X EXE. With --new it is a new EXE: a header\n"
+    "      whose t_addr is the code start, pc0 the code start or the label given\n"
+    "      with --entry, s_addr 801FFFF0 or the hexadecimal --stack ADDRESS, and\n"
+    "      t_size the code and variables rounded up to a multiple of 800 (hex),\n"
+    "      then the image padded with zero bytes to that size. Without --new the\n"
+    "      code goes into an existing EXE: its header is checked, the file index\n"
+    "      is its t_addr - 800 unless the source sets file_index (a different one\n"
+    "      is used with a warning on stderr), nothing may lie below t_addr, and\n"
+    "      code or variables past the loaded area grow t_size and the file.\n"
     "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n"
     "\n"
     "  vexa gen [--reverse] INSTRUCTION...\n"
@@ -126,6 +138,8 @@ int Build(const std::vector<std::string_view>& args) {
     std::string output;
     bool insert = true;
     bool userInfo = false;
+    ExeOptions exe;
+    bool entryOrStack = false;
     BuildOutputs::Options extras;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
@@ -136,6 +150,20 @@ int Build(const std::vector<std::string_view>& args) {
             insert = false;
         } else if (arg == "--user-info") {
             userInfo = true;
+        } else if (arg == "--exe") {
+            exe.enabled = true;
+        } else if (arg == "--entry" || arg == "--stack") {
+            if (i + 1 >= args.size()) return Usage(std::string(arg) + " needs an argument");
+            std::string_view value = args[++i];
+            entryOrStack = true;
+            if (arg == "--entry") {
+                if (value.empty()) return Usage("--entry needs a label");
+                exe.entryLabel = value;
+            } else if (std::optional<uint32_t> stack = ParseAddress(value)) {
+                exe.stack = *stack;
+            } else {
+                return Usage("--stack needs a hexadecimal address: " + std::string(value));
+            }
         } else if (arg == "--sym" || arg == "--listing" || arg == "--diagnostics") {
             if (i + 1 >= args.size()) return Usage(std::string(arg) + " needs an argument");
             std::string_view value = args[++i];
@@ -154,12 +182,16 @@ int Build(const std::vector<std::string_view>& args) {
             return Usage("more than one input file");
         }
     }
+    if (entryOrStack && (!exe.enabled || insert)) return Usage("--entry and --stack need --new --exe");
     if (input.empty()) input = InCurrentDirectory("asm.vexa");
     if (output.empty()) output = InCurrentDirectory("code.psx");
     BuildOutputs outputs(std::move(extras));
     Terminal t;
     t.app.GetAssembler().showUserInfo = userInfo;
-    outputs.Install(t.app.Driver().Services());
+    BuildServices& services = t.app.Driver().Services();
+    outputs.Install(services);
+    services.state.exe = std::move(exe);
+    services.onBuildWarning = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
     t.app.Driver().StartBuild(input, output, insert);
     t.app.Driver().WaitForBuild();
     if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
