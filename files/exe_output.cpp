@@ -79,9 +79,9 @@ ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_vi
     if (!a.fileIndexGiven) {
         a.fileIndex = headerIndex;
     } else if (a.fileIndex != headerIndex && options.warn) {
-        options.warn(std::string(outputPath) + ": warning: file_index " + Hex8(a.fileIndex) +
-                     " of the source is used, not " + Hex8(headerIndex) + " (t_addr " + Hex8(h.tAddr) +
-                     " - 800) of the PS-X EXE header");
+        options.warn(std::string(outputPath) + ": warning: the source's file_index " + Hex8(a.fileIndex) +
+                     " is used, not " + Hex8(headerIndex) + " (t_addr " + Hex8(h.tAddr) +
+                     " - 800) from the PS-X EXE header");
     }
 
     RequireCodeStart(a);

@@ -131,27 +131,76 @@ protected:
     std::unique_ptr<PcsxrSession> session_;
 };
 
-TEST_F(Emulator, RawImageInAHandWrittenHeaderRuns) {
+// The header of a file, which must be consistent.
+PsxExeHeader HeaderOf(const std::string& path) {
+    const std::string bytes = ReadFile(path);
+    const PsxExeCheck check = CheckPsxExe(bytes, bytes.size());
+    EXPECT_TRUE(check.hasHeader && check.problems.empty()) << path;
+    return check.header;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> lines, const std::vector<std::string>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+// A new EXE is the raw image behind a header written by hand, and it runs
+// both as a file and booted from a CD image.
+TEST_F(Emulator, NewExeRuns) {
     Vexa("build '" + Program("base.vexa") + "' -o base.bin --new");
+    Vexa("build '" + Program("base.vexa") + "' -o base.exe --new --exe --entry start");
     const std::string image = ReadFile(dir_.File("base.bin"));
     PsxExeHeader h;
     h.pc0 = 0x80010008;  // start, after the two words of the idle loop
     h.tAddr = 0x80010000;
-    h.tSize = static_cast<uint32_t>(RoundUpToPages(image.size()));
-    h.sAddr = kPsxExeDefaultStack;
-    h.region = std::string(kPsxExeDefaultRegion);
-    std::string exe = EncodePsxExeHeader(h) + image;
-    exe.resize(kPsxExeHeaderSize + h.tSize, '\0');
-    dir_.Write("base.exe", exe);
+    h.tSize = 0x1800;    // the variables from 80011000, fewer than 800 bytes of them
+    h.sAddr = 0x801FFFF0;
+    h.region = "Sony Computer Entertainment Inc. for North America area";
+    std::string expected = EncodePsxExeHeader(h) + image;
+    ASSERT_LE(expected.size(), 0x2000u);
+    expected.resize(0x2000, '\0');
+    ASSERT_TRUE(ReadFile(dir_.File("base.exe")) == expected) << "base.exe is not the header and the image";
     ExpectRun("base.exe", kBaseLines);
 
-    // The same EXE booted from a CD image: the BIOS loads it sector by
-    // sector through the header.
     const std::string iso = session_->MakeCd(dir_.File("base.exe"));
     ASSERT_NE(iso, "") << session_->Problem();
     const EmulatorRun run = session_->RunCd(iso, kBaseLines.back());
     EXPECT_TRUE(run.sawLastLine) << run.log;
     EXPECT_EQ(Text(run.From(kBaseLines.front())), Text(kBaseLines));
+}
+
+// A project of two modules hooks the idle loop of that EXE from the free part
+// of its loaded area.
+TEST_F(Emulator, HookInsertedByAProjectRuns) {
+    Vexa("build '" + Program("base.vexa") + "' -o base.exe --new --exe --entry start");
+    const std::string before = ReadFile(dir_.File("base.exe"));
+    ASSERT_EQ(before.substr(0x800 + 0xC00, 0x400), std::string(0x400, '\0')) << "the hook's place is not free";
+    Vexa("build '" + Program("hook.prj") + "' -o base.exe --exe");
+    EXPECT_EQ(HeaderOf(dir_.File("base.exe")).tSize, 0x1800u);
+    // After END the idle loop jumps to the hook, which prints data = 8899AABB.
+    ExpectRun("base.exe", Joined(kBaseLines, {"HOOK 8899aabb"}));
+}
+
+// An EXE loaded at 80020000 is patched by a source without a file_index.
+TEST_F(Emulator, PatchWithoutFileIndexRuns) {
+    Vexa("build '" + Program("at20.vexa") + "' -o at20.exe --new --exe");
+    ExpectRun("at20.exe", {"AT20 00001111"});
+    Vexa("build '" + Program("patch20.vexa") + "' -o at20.exe --exe");
+    const PsxExeHeader h = HeaderOf(dir_.File("at20.exe"));
+    EXPECT_EQ(h.tAddr, 0x80020000u);
+    EXPECT_EQ(h.tSize, 0x800u);
+    ExpectRun("at20.exe", {"PATCHED AT20 22223333"});
+}
+
+// Code and data far past the loaded area grow the EXE, and the emulator loads them.
+TEST_F(Emulator, InsertThatGrowsTheExeRuns) {
+    Vexa("build '" + Program("at20.vexa") + "' -o at20.exe --new --exe");
+    Vexa("build '" + Program("grow.vexa") + "' -o at20.exe --exe");
+    const PsxExeHeader h = HeaderOf(dir_.File("at20.exe"));
+    // The new code at 8000 from t_addr, fewer than 800 bytes with its data.
+    EXPECT_EQ(h.tSize, 0x8800u);
+    EXPECT_EQ(ReadFile(dir_.File("at20.exe")).size(), 0x9000u);
+    ExpectRun("at20.exe", {"AT20 00001111", "GROWN 5a5a5a5a"});
 }
 
 }  // namespace
