@@ -51,12 +51,12 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string imag
     h.tAddr = a.codeStart;
     h.pc0 = a.codeStart;
     if (!options.entryLabel.empty()) {
-        const std::optional<Symbol> symbol = a.LookupSymbol(options.entryLabel);
+        const Symbol* symbol = a.LookupSymbol(options.entryLabel);
         if (!symbol || symbol->kind != kLabel) {
             a.err.name = options.entryLabel;
             a.RaiseNoLine(&errStruct::directiveError, kEntryNotLabel);
         }
-        h.pc0 = a.codeStart + 4u * static_cast<uint32_t>(symbol->value);
+        h.pc0 = LabelAddress(a.codeStart, symbol->value);
     }
     // An empty build still loads one page, so that the header stays consistent.
     const uint64_t size = RoundUpToPages(std::max<uint64_t>(image.size(), 1));

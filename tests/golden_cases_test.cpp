@@ -4,7 +4,9 @@
 //
 // case.txt      key=value lines: input (main.vexa), output (code.psx),
 //               mode (new or insert), image (hex size and fill byte of an
-//               existing output file), user_info (on), exit (ok or error);
+//               existing output file), user_info (on), exit (ok or error),
+//               file (name, hex size and fill byte of a file made in the
+//               scratch directory, for sizes too large to keep in a folder);
 //               exe (on: the output is a PS-X EXE), entry (label), stack (hex),
 //               exe_image (hex t_addr, t_size and fill byte, and optionally
 //               the hex size after the header when it is not t_size: an
@@ -160,6 +162,12 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
                   std::string(std::stoul(size, nullptr, 16), static_cast<char>(std::stoul(fill, nullptr, 16))));
     }
     if (keys.count("exe_image")) dir.Write(keys.count("output") ? keys["output"] : "code.psx", ExeImage(keys["exe_image"]));
+    if (keys.count("file")) {
+        std::istringstream spec(keys["file"]);
+        std::string name, size, fill;
+        spec >> name >> size >> fill;
+        dir.Write(name, std::string(std::stoul(size, nullptr, 16), static_cast<char>(std::stoul(fill, nullptr, 16))));
+    }
     const bool existed = fs::exists(output);
     const std::string before = existed ? ReadFile(output) : std::string();
 
@@ -191,7 +199,7 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
     // The next build starts from the reset state.
     const Assembler& a = t.app.GetAssembler();
     EXPECT_TRUE(a.symbolTable.empty());
-    EXPECT_TRUE(a.variables.empty() && a.patches.empty() && a.pendingRecords.empty());
+    EXPECT_TRUE(a.variables.empty() && a.patches.empty() && a.records.empty());
     EXPECT_EQ(a.codeStart, 0u);
     EXPECT_EQ(a.fileIndex, 0xF800u);
 }

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "build/console.h"
+#include "driver/console.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/exe_command.h"
-#include "shell/cli/hex_text.h"
+#include "shell/cli/cli_numbers.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
@@ -192,8 +192,7 @@ int Build(const std::vector<std::string_view>& args) {
     outputs.Install(services);
     services.state.exe = std::move(exe);
     services.onBuildWarning = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
-    t.app.Driver().StartBuild(input, output, insert);
-    t.app.Driver().WaitForBuild();
+    t.app.Driver().BuildOnThisThread(input, output, insert);
     if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
     return outputs.WriteFiles() ? kExitOk : kExitFailed;
 }

@@ -10,7 +10,7 @@
 
 #include "files/psx_exe.h"
 #include "shell/cli/cli_commands.h"
-#include "shell/cli/hex_text.h"
+#include "shell/cli/cli_numbers.h"
 
 namespace vexa::cli {
 namespace {
