@@ -161,7 +161,9 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
         dir.Write(keys.count("output") ? keys["output"] : "code.psx",
                   std::string(std::stoul(size, nullptr, 16), static_cast<char>(std::stoul(fill, nullptr, 16))));
     }
-    if (keys.count("exe_image")) dir.Write(keys.count("output") ? keys["output"] : "code.psx", ExeImage(keys["exe_image"]));
+    if (keys.count("exe_image")) {
+        dir.Write(keys.count("output") ? keys["output"] : "code.psx", ExeImage(keys["exe_image"]));
+    }
     if (keys.count("file")) {
         std::istringstream spec(keys["file"]);
         std::string name, size, fill;

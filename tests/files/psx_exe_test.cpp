@@ -109,7 +109,8 @@ TEST(PsxExe, BadHeadersAndTheirProblems) {
         if (c.bytes) c.bytes(bytes, size);
         const PsxExeCheck check = CheckPsxExe(bytes, size);
         EXPECT_EQ(check.problems, c.problems) << c.what;
-        const bool readable = c.problems.empty() || (c.problems[0] != P::ShorterThanHeader && c.problems[0] != P::WrongMagic);
+        const bool readable =
+            c.problems.empty() || (c.problems[0] != P::ShorterThanHeader && c.problems[0] != P::WrongMagic);
         EXPECT_EQ(check.hasHeader, readable) << c.what;
         for (P problem : c.problems) EXPECT_FALSE(DescribePsxExeProblem(problem).empty());
     }
