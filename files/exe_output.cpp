@@ -3,14 +3,14 @@
 #include "files/exe_output.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "assembler/assembler.h"
+#include "isa/hex_text.h"
 
 namespace vexa {
 namespace {
 
-// Message codes (build/err_struct.cpp).
+// Message codes (isa/err_struct.cpp).
 constexpr int32_t kNotAnExe = 15;          // fileError
 constexpr int32_t kHeaderDisagrees = 16;   // fileError
 constexpr int32_t kPatchBelowLoad = 18;    // directiveError
@@ -27,11 +27,7 @@ uint32_t TextSizeOffset() {
     return 0;
 }
 
-std::string Hex8(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
-    return text;
-}
+std::string Hex8(uint32_t value) { return FormatHexWord(value, true); }
 
 std::string LittleEndian(uint32_t value) {
     std::string bytes(4, '\0');
