@@ -70,8 +70,8 @@ PsxExeHeader Header(uint32_t pc0, uint32_t tAddr, uint32_t tSize, uint32_t sAddr
 }
 
 // An existing EXE from "T_ADDR T_SIZE FILL [SIZE]".
-std::string ExeImage(const std::string& spec) {
-    std::istringstream in(spec);
+std::string ExeImage(const std::string& description) {
+    std::istringstream in(description);
     std::string tAddr, tSize, fill, size;
     in >> tAddr >> tSize >> fill >> size;
     const auto hex = [](const std::string& text) { return static_cast<uint32_t>(std::stoul(text, nullptr, 16)); };
