@@ -24,7 +24,7 @@ constexpr ForeignName kForeignMnemonics[] = {
 
 // Register names of other assemblers.
 constexpr ForeignName kForeignRegisters[] = {
-    {"zero", "zr"}, {"s8", "fp"}, {"r0", "zr"}, {"$zero", "zr"}, {"$s8", "fp"},
+    {"zero", "zr"}, {"s8", "fp"}, {"r0", "zr"},
 };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -105,26 +105,24 @@ void MnemonicHints(std::string_view mnemonic, std::vector<std::string>& hints) {
 
 void RegisterHints(const std::vector<std::string_view>& operands, std::vector<std::string>& hints) {
     for (std::string_view word : operands) {
-        if (RegisterNumber(word) >= 0) continue;
+        // The token reader skips '$', so $t0 is t0 and $2 is the token 2.
+        const bool dollar = !word.empty() && word.front() == '$';
+        const std::string_view name = word.substr(word.find_first_not_of('$') == std::string_view::npos
+                                                      ? word.size()
+                                                      : word.find_first_not_of('$'));
+        if (name.empty() || RegisterNumber(name) >= 0) continue;
         std::string meant;
         for (const ForeignName& f : kForeignRegisters) {
-            if (f.written == word) meant = f.meant;
+            if (f.written == name) meant = f.meant;
         }
-        if (meant.empty() && word.size() >= 2 && word.front() == '$') {
-            const std::string_view rest = word.substr(1);
-            if (std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }) && rest.size() <= 2) {
-                const int number = std::stoi(std::string(rest));
-                if (number < 32) meant = RegisterTable[static_cast<size_t>(number)];
-            } else if (RegisterNumber(rest) >= 0) {
-                meant = rest;
-            }
-        }
-        if (meant.empty() && RegisterNumber(Lower(word)) >= 0) {
-            hints.push_back("register names are lower case: write " + Lower(word) + " for " + Quoted(word));
-            continue;
+        const bool digits = std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (meant.empty() && dollar && digits && name.size() <= 2 && std::stoi(std::string(name)) < 32) {
+            meant = RegisterTable[static_cast<size_t>(std::stoi(std::string(name)))];
         }
         if (!meant.empty()) {
             hints.push_back(Quoted(word) + " is not a register name here; write " + meant);
+        } else if (RegisterNumber(Lower(name)) >= 0) {
+            hints.push_back("register names are lower case: write " + Lower(name) + " for " + Quoted(word));
         }
     }
 }
