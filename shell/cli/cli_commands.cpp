@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "build/console.h"
+#include "driver/console.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/terminal_console.h"
@@ -150,8 +150,7 @@ int Build(const std::vector<std::string_view>& args) {
     Terminal t;
     t.app.GetAssembler().showUserInfo = userInfo;
     outputs.Install(t.app.Driver().Services());
-    t.app.Driver().StartBuild(input, output, insert);
-    t.app.Driver().WaitForBuild();
+    t.app.Driver().BuildOnThisThread(input, output, insert);
     if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
     return outputs.WriteFiles() ? kExitOk : kExitFailed;
 }
