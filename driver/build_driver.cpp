@@ -98,6 +98,7 @@ void BuildDriver::ResetForBuild() {
     a.err.Reset();
     s_.state.userInfoRecords.clear();
     s_.projectList.Clear();
+    warningsPending_ = true;
 }
 
 template <typename Body>
@@ -107,6 +108,7 @@ void BuildDriver::Guarded(bool packet, Body body) {
         outcome = body();
     } catch (const errStruct& record) {
         s_.host.SetBuildControlsEnabled(true);
+        if (warningsPending_) ReportWarnings(s_, false);
         ReportError(s_, record);
     } catch (errPrjManager* list) {
         s_.host.SetBuildControlsEnabled(true);
@@ -128,6 +130,8 @@ void BuildDriver::Guarded(bool packet, Body body) {
 }
 
 void BuildDriver::NotifyPassesDone(const std::string& sourcePath) {
+    ReportWarnings(s_, true);
+    warningsPending_ = false;
     if (s_.observer) s_.observer->PassesDone(s_.assembler, s_.projectList, s_.state.buildMode, sourcePath);
 }
 
@@ -188,6 +192,7 @@ void BuildDriver::PacketWorker() {
         SetBaseDirectory(a, state.inputPath);
         for (uint32_t m = 0; m < modules; ++m) {
             state.currentModulePath = s_.projectList.EntryPath(m);
+            warningsPending_ = true;
             LoadSource(a, state.currentModulePath);
             OutputCounts counts = PassesAndOutput(
                 a, state.insertCode, state.userInfoRecords, [&] { NotifyPassesDone(state.currentModulePath); },

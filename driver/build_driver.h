@@ -56,6 +56,8 @@ private:
     DiskFileAccess files_;
     std::thread worker_;
     std::atomic<BuildOutcome> lastOutcome_{BuildOutcome::None};
+    // The loaded sources have not been looked at for warnings yet.
+    bool warningsPending_ = false;
 };
 
 }  // namespace vexa

@@ -1,6 +1,7 @@
 #include "driver/error_reporter.h"
 
 #include "assembler/assembler.h"
+#include "assembler/warnings.h"
 #include "files/source_loader.h"
 #include "files/output_writer.h"
 #include "files/project_list.h"
@@ -82,6 +83,20 @@ void ReportError(BuildServices& s, errStruct record) {
     }
     ResetErrorState(s);
     s.host.Sound(Beep::Warning);
+}
+
+void ReportWarnings(BuildServices& s, bool complete) {
+    if (!s.onBuildWarning) return;
+    for (BuildWarning& w : FindWarnings(s.assembler, complete)) {
+        int32_t line = w.line;
+        std::string file = s.state.inputPath;
+        if (s.state.buildMode == BuildMode::Packet) {
+            file = s.state.currentModulePath;
+        } else if (s.state.buildMode == BuildMode::Project && line >= 0) {
+            file = s.projectList.FindModuleByLine(line);
+        }
+        s.onBuildWarning({file, line, {std::move(w.text)}});
+    }
 }
 
 void ReportUnexpected(BuildServices& s, std::string_view text) {

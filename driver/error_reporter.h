@@ -44,11 +44,17 @@ struct BuildServices {
     BuildHost& host;
     // Called for every reported build error, when set.
     std::function<void(const Diagnostic&)> onBuildError;
+    // Called for every warning of a build, when set; the warnings are looked
+    // for only then.
+    std::function<void(const Diagnostic&)> onBuildWarning;
     // Told about each successful build or packet module, when set.
     BuildObserver* observer = nullptr;
 };
 
 void ReportError(BuildServices& s, errStruct record);
+// Hands the warnings of the loaded sources to onBuildWarning, each with its
+// file and the line within it; `complete` after a build's last pass.
+void ReportWarnings(BuildServices& s, bool complete);
 void ResetErrorState(BuildServices& s);
 // An exception of another type: its text as it is, then the reset and the
 // warning beep.

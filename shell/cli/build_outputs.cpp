@@ -44,13 +44,15 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
     return true;
 }
 
-std::string GnuDiagnosticLine(const Diagnostic& diagnostic) {
+std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity) {
     std::string text = diagnostic.file;
     if (diagnostic.line >= 0) {
         text += ':';
         text += std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
     }
-    text += ": error: ";
+    text += ": ";
+    text += severity;
+    text += ": ";
     for (size_t i = 0; i < diagnostic.messages.size(); ++i) {
         if (i != 0) text += "; ";
         text += diagnostic.messages[i];

@@ -17,8 +17,8 @@ enum class DiagnosticsFormat { None, Gnu };
 bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format);
 
 // "FILE:LINE: error: MESSAGE; MESSAGE" with a line end; ":LINE" only when the
-// error has a line.
-std::string GnuDiagnosticLine(const Diagnostic& diagnostic);
+// error has a line. Warnings and notes name their own severity.
+std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity = "error");
 
 // Collects the symbols and code words of every build that wrote its output
 // (each module of a packet adds its own), and writes the files asked for.

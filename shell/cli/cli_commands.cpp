@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/console.h"
+#include "shell/cli/build_advice.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/terminal_console.h"
@@ -116,6 +117,7 @@ int Build(const std::vector<std::string_view>& args) {
     std::string output;
     bool insert = true;
     bool userInfo = false;
+    bool warnings = true;
     BuildOutputs::Options extras;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
@@ -126,6 +128,8 @@ int Build(const std::vector<std::string_view>& args) {
             insert = false;
         } else if (arg == "--user-info") {
             userInfo = true;
+        } else if (arg == "--no-warnings") {
+            warnings = false;
         } else if (arg == "--sym" || arg == "--listing" || arg == "--diagnostics") {
             if (i + 1 >= args.size()) return Usage(std::string(arg) + " needs an argument");
             std::string_view value = args[++i];
@@ -150,6 +154,7 @@ int Build(const std::vector<std::string_view>& args) {
     Terminal t;
     t.app.GetAssembler().showUserInfo = userInfo;
     outputs.Install(t.app.Driver().Services());
+    if (warnings) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().BuildOnThisThread(input, output, insert);
     if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
     return outputs.WriteFiles() ? kExitOk : kExitFailed;

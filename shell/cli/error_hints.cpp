@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
+#include "isa/hex_text.h"
 #include "isa/instruction_table.h"
 #include "isa/registers_keywords.h"
 
@@ -135,8 +135,7 @@ void DecimalHints(const std::vector<std::string_view>& operands, std::vector<std
         if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
         const uint64_t asHex = std::stoull(std::string(digits), nullptr, 16);
         const uint64_t asDecimal = std::stoull(std::string(digits), nullptr, 10);
-        char meant[24];
-        std::snprintf(meant, sizeof meant, "%llX", static_cast<unsigned long long>(asDecimal));
+        const std::string meant = FormatHexValue(static_cast<int64_t>(asDecimal));
         hints.push_back(Quoted(word) + " is read as hexadecimal (" + std::to_string(asHex) +
                         " in decimal): numbers are hexadecimal only; write " +
                         (word.front() == '-' ? "-" : "") + meant + " for decimal " + std::string(word));

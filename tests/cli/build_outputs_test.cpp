@@ -159,7 +159,10 @@ TEST(BuildOutputs, GnuDiagnosticsOnStandardError) {
          single + ":2: error: Constant name is not define\n"},
         {"build " + Quoted(regs) + out + " --diagnostics gnu",
          "Line 1 error\nRegister 1 syntax error\nRegister 2 syntax error\nRegister 3 syntax error\n",
-         regs + ":1: error: Register 1 syntax error; Register 2 syntax error; Register 3 syntax error\n"},
+         regs + ":1: error: Register 1 syntax error; Register 2 syntax error; Register 3 syntax error\n" + regs +
+             ":1: note: register names are lower case: write t0 for 'T0'\n" + regs +
+             ":1: note: register names are lower case: write t1 for 'T1'\n" + regs +
+             ":1: note: register names are lower case: write t2 for 'T2'\n"},
         {"build " + Quoted(project) + out + " --diagnostics gnu",
          "b.vexa\n" + dir.Path().string() + "/\nLine 3 error\nConstant name is not define\n",
          b + ":3: error: Constant name is not define\n"},

@@ -30,9 +30,9 @@ TEST(ErrorHints, NameTheCauseThatTheLineShows) {
         {{"Register 1 syntax error"}, "ADDU $zero, t0, t1", false, {"'$zero' is not a register name here; write zr"}},
         {{"Register 1 syntax error"}, "LW T0, 4(sp)", false, {"register names are lower case: write t0 for 'T0'"}},
         {{"Value exceeds the size of a variable"}, "byte count 255; bytes", false,
-         {"'255' is read as hexadecimal (597 in decimal): numbers are hexadecimal only; write FF for decimal 255"}},
+         {"'255' is read as hexadecimal (597 in decimal): numbers are hexadecimal only; write ff for decimal 255"}},
         {{"Value is too large"}, "ADDIU t0, t0, -40000", false,
-         {"'-40000' is read as hexadecimal (262144 in decimal): numbers are hexadecimal only; write -9C40 for "
+         {"'-40000' is read as hexadecimal (262144 in decimal): numbers are hexadecimal only; write -9c40 for "
           "decimal -40000"}},
         // Nothing to say: a real mnemonic with a real fault, a hexadecimal number, no error of that kind.
         {{"Instruction name syntax error"}, "FOO t0", false, {}},
