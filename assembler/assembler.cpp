@@ -55,6 +55,8 @@ std::string Assembler::ReadQuotedText(std::string_view& text, int32_t code, int3
     text.remove_prefix(1);
     size_t close = text.find('"');
     if (close == std::string_view::npos || close == 0) Raise(&errStruct::stringError, code, line);
+    // A zero byte would end the text early where it is written or opened.
+    if (text.substr(0, close).find('\0') != std::string_view::npos) Raise(&errStruct::stringError, code, line);
     std::string result(text.substr(0, close));
     text.remove_prefix(close + 1);
     RequireMore(text, line);

@@ -27,6 +27,8 @@ std::string QuotedOperand(Assembler& a, std::string_view rest, size_t limit, int
     if (rest.size() > limit) a.Raise(&errStruct::stringError, longCode, line);
     if (rest.back() != '"') a.Raise(&errStruct::stringError, 3, line);
     if (rest.front() != '"') a.Raise(&errStruct::stringError, shortCode, line);
+    // A zero byte would end the text early where it is written or opened.
+    if (rest.find('\0') != std::string_view::npos) a.Raise(&errStruct::stringError, shortCode, line);
     return std::string(rest.substr(1, rest.size() - 2));
 }
 
@@ -75,9 +77,8 @@ void FinalisePatches(Assembler& a) {
             case kPatchFile: {
                 std::string path = QuotedOperand(a, text, 260, 5, 6, line);
                 if (!IsAbsolutePath(path)) path = a.baseDirectory + path;
-                std::ifstream file(NativePath(path), std::ios::binary);
-                if (!file) a.Raise(&errStruct::fileError, 4, line);
-                uint64_t size = StreamSize(file);
+                uint64_t size = 0;
+                if (!MeasureFile(path, size, &a.err.reason)) a.Raise(&errStruct::fileError, 4, line);
                 if (size == 0) a.Raise(&errStruct::fileError, 5, line);
                 if (size > kPatchFileLimit) a.Raise(&errStruct::fileError, 6, line);
                 patch.count = static_cast<uint32_t>(size);

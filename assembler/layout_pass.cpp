@@ -122,9 +122,8 @@ struct Layout {
     void IncludedFiles() {
         QuotedItems(kPathLimit, 7, [&](std::string_view name, std::string path) {
             if (!IsAbsolutePath(path)) path = a.baseDirectory + path;
-            std::ifstream file(NativePath(path), std::ios::binary);
-            if (!file) Fail(&errStruct::fileError, 7);
-            uint64_t size = StreamSize(file);
+            uint64_t size = 0;
+            if (!MeasureFile(path, size, &a.err.reason)) Fail(&errStruct::fileError, 7);
             if (size == 0) Fail(&errStruct::fileError, 8);
             if (size > kFileSizeLimit) Fail(&errStruct::fileError, 9);
             uint32_t size32 = static_cast<uint32_t>(size);

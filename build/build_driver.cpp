@@ -111,9 +111,10 @@ void BuildDriver::Guarded(bool packet, Body body) {
         const std::string message = ListErrorMessage(list->errorCode, packet);
         s_.console.Print(message);
         if (s_.onBuildError && !message.empty()) {
-            s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}});
+            s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}, list->reason});
         }
         list->errorCode = 0;
+        list->reason.clear();
         s_.host.Sound(Beep::Warning);
     } catch (const std::exception& e) {
         s_.host.SetBuildControlsEnabled(true);
@@ -127,6 +128,22 @@ void BuildDriver::Guarded(bool packet, Body body) {
 
 void BuildDriver::NotifyPassesDone(const std::string& sourcePath) {
     if (s_.observer) s_.observer->PassesDone(s_.assembler, s_.projectList, s_.state.buildMode, sourcePath);
+}
+
+std::vector<ExtraOutput> BuildDriver::ExtraOutputs(bool write) const {
+    std::vector<ExtraOutput> extras;
+    if (s_.observer) extras = s_.observer->ExtraOutputs();
+    for (ExtraOutput& extra : extras) {
+        extra.write = write;
+        if (!write) extra.bytes.clear();
+    }
+    return extras;
+}
+
+std::vector<std::string> BuildDriver::ListedInputs() const {
+    std::vector<std::string> inputs{s_.state.inputPath};
+    for (const ProjectEntry& entry : s_.projectList.entries) inputs.push_back(entry.path);
+    return inputs;
 }
 
 void BuildDriver::Summary(bool separateLine) {
@@ -144,14 +161,17 @@ void BuildDriver::BuildWorker() {
     Guarded(false, [&] {
         OutputCounts counts;
         if (state.buildMode == BuildMode::Single) {
-            counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
-                                 [&] { NotifyPassesDone(state.inputPath); });
+            counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords, [&] {
+                NotifyPassesDone(state.inputPath);
+                return ExtraOutputs(true);
+            });
         } else {
             const uint32_t bound = LoadProjectSources(a, s_.projectList, state.inputPath);
             SetBaseDirectory(a, state.inputPath);
             RunPasses(a, bound, state.insertCode, state.userInfoRecords);
             NotifyPassesDone(state.inputPath);
-            counts = WriteOutput(a, state.outputPath, state.insertCode);
+            const OutputPlan plan{ListedInputs(), ExtraOutputs(true)};
+            counts = WriteOutput(a, state.outputPath, state.insertCode, plan);
             a.ResetAssembler();
         }
         if (s_.observer) s_.observer->OutputWritten();
@@ -183,14 +203,19 @@ void BuildDriver::PacketWorker() {
             return BuildOutcome::Failed;
         }
         const uint32_t modules = s_.projectList.Read(state.inputPath);
-        OpenPacketOutput(a, state.outputPath);
+        // Every module and the list are checked against the outputs before
+        // the first module is written; the other outputs are written with
+        // the last module.
+        OutputPlan plan{ListedInputs(), ExtraOutputs(false)};
+        OpenPacketOutput(a, state.outputPath, plan);
         SetBaseDirectory(a, state.inputPath);
         for (uint32_t m = 0; m < modules; ++m) {
             state.currentModulePath = s_.projectList.EntryPath(m);
             const uint32_t bound = LoadSource(a, state.currentModulePath);
             RunPasses(a, bound, state.insertCode, state.userInfoRecords);
             NotifyPassesDone(state.currentModulePath);
-            OutputCounts counts = WritePacketModule(a);
+            plan.extras = ExtraOutputs(m + 1 == modules);
+            OutputCounts counts = WritePacketModule(a, state.outputPath, plan);
             if (s_.observer) s_.observer->OutputWritten();
             a.ResetAssembler();
             state.codeBytes = counts.codeBytes;

@@ -33,12 +33,15 @@ void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRe
 }
 
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
-                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses) {
+                         std::vector<UserInfoRecord>& userInfo,
+                         const std::function<std::vector<ExtraOutput>()>& afterPasses) {
     const uint32_t bound = LoadSource(a, inputPath);
     SetBaseDirectory(a, inputPath);
     RunPasses(a, bound, insert, userInfo);
-    if (afterPasses) afterPasses();
-    OutputCounts counts = WriteOutput(a, outputPath, insert);
+    OutputPlan plan;
+    plan.inputPaths.emplace_back(inputPath);
+    if (afterPasses) plan.extras = afterPasses();
+    OutputCounts counts = WriteOutput(a, outputPath, insert, plan);
     a.ResetAssembler();
     return counts;
 }

@@ -16,8 +16,10 @@ class Assembler;
 
 void RunPasses(Assembler& a, uint32_t bound, bool insert, std::vector<UserInfoRecord>& userInfo);
 
-// `afterPasses`, when given, runs between the passes and the writer.
+// `afterPasses`, when given, runs between the passes and the writer and gives
+// the other files to write together with the image.
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
-                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {});
+                         std::vector<UserInfoRecord>& userInfo,
+                         const std::function<std::vector<ExtraOutput>()>& afterPasses = {});
 
 }  // namespace vexa

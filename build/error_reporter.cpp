@@ -10,8 +10,12 @@ namespace {
 
 constexpr std::string_view kSelect = "/select,";
 
+// An output that cannot be opened or written, or that is an input or
+// another output: an error of the whole build, shown without a module.
+bool IsOutputError(const errStruct& r) { return r.fileError == 3 || (r.fileError >= 12 && r.fileError <= 14); }
+
 bool SuppressesHeader(const errStruct& r, BuildMode mode) {
-    if (r.fileError == 3) return true;
+    if (IsOutputError(r)) return true;
     if (r.directiveError == 9 || r.directiveError == 10 || r.directiveError == 11) return true;
     if (mode == BuildMode::Project && (r.layoutError == 1 || r.layoutError == 2)) return true;
     if (mode == BuildMode::Packet && r.layoutError == 2) return true;
@@ -22,7 +26,7 @@ bool SuppressesHeader(const errStruct& r, BuildMode mode) {
 // Returns the file the error belongs to.
 std::string ReportLocation(BuildServices& s, errStruct& r) {
     BuildState& state = s.state;
-    if (r.fileError == 3) return state.outputPath;
+    if (IsOutputError(r)) return r.name.empty() ? state.outputPath : r.name;
     if (state.buildMode == BuildMode::Single) {
         if (r.fileError != 1) state.SetErrorFilePath(std::string(kSelect) + state.inputPath);
         return state.inputPath;
@@ -74,7 +78,7 @@ void ReportError(BuildServices& s, errStruct record) {
         if (s.onBuildError) {
             const bool fileProblem = (record.fileError >= 1 && record.fileError <= 3) || record.stringsLimit == 1;
             const bool lineMessage = record.line >= 0 && !fileProblem;
-            s.onBuildError({file, lineMessage ? record.line : -1, WithoutLineEnds(lines, lineMessage)});
+            s.onBuildError({file, lineMessage ? record.line : -1, WithoutLineEnds(lines, lineMessage), record.reason});
         }
         CleanUpBuild(s);
     } else {

@@ -38,7 +38,7 @@ bool AppendLines(Assembler& a, std::string&& text, uint32_t limit) {
 uint32_t LoadSource(Assembler& a, std::string_view path) {
     PrepareLoad(a);
     std::string text;
-    if (!ReadTextFile(path, text)) a.RaiseNoLine(&errStruct::fileError, 1);
+    if (!ReadTextFile(path, text, &a.err.reason)) a.RaiseNoLine(&errStruct::fileError, 1);
     a.err.name.assign(path);
     if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
     a.lines.clear();

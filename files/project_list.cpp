@@ -17,7 +17,8 @@ uint32_t PrjManager::Read(std::string_view path) {
     listPath.assign(path);
     const std::string directory = DirectoryOf(path);
     std::string text;
-    if (!ReadTextFile(path, text)) Fail(1);
+    error.reason.clear();
+    if (!ReadTextFile(path, text, &error.reason)) Fail(1);
     if (text.empty()) Fail(2);
     size_t start = 0;
     uint32_t n = 0;
@@ -94,7 +95,7 @@ uint32_t LoadProjectSources(Assembler& a, PrjManager& list, std::string_view pro
         const std::string path = list.EntryPath(i);
         std::string text;
         a.err.name = path;
-        if (!ReadTextFile(path, text)) a.RaiseNoLine(&errStruct::fileError, 1);
+        if (!ReadTextFile(path, text, &a.err.reason)) a.RaiseNoLine(&errStruct::fileError, 1);
         if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
         const uint32_t firstLine = a.lineCount;
         if (!AppendLines(a, std::move(text), kLinesPerSource)) a.RaiseNoLine(&errStruct::stringsLimit, 1);

@@ -1,6 +1,7 @@
 #include "shell/cli/cli_commands.h"
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -150,10 +151,13 @@ int Build(const std::vector<std::string_view>& args) {
     Terminal t;
     t.app.GetAssembler().showUserInfo = userInfo;
     outputs.Install(t.app.Driver().Services());
+    // A write beyond the file-size limit or into a FIFO whose reader has
+    // gone fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     t.app.Driver().StartBuild(input, output, insert);
     t.app.Driver().WaitForBuild();
-    if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
-    return outputs.WriteFiles() ? kExitOk : kExitFailed;
+    return t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed;
 }
 
 int Help(const std::vector<std::string_view>&) {
