@@ -132,6 +132,12 @@ void SweepFaults(const Scenario& s, const std::string& fault, bool killed) {
     ASSERT_FALSE(counts.empty()) << "strace saw no calls";
     int runs = 0;
     for (const auto& [call, count] : counts) {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer runtime probes memory with write() to a pipe and
+        // stops on any error but the one it expects; vexa itself writes
+        // regular files only with pwrite64.
+        if (!killed && call == "write") continue;
+#endif
         const std::string how = call == "write" || call == "pwrite64" || call == "copy_file_range"
                                     ? std::string("error=ENOSPC")
                                     : std::string("error=EIO");
@@ -213,7 +219,7 @@ TEST_F(Faults, PacketFailingAtEachWriteLikeCall) {
     SweepFaults(s, "", false);
 }
 
-// Twenty modules of 1,000 lines inserted into an 8 MiB image, killed at
+// Twenty modules of 1,000 lines inserted into a 4 MiB image, killed at
 // random moments from its start to past its end.
 TEST(RandomKills, LargeProjectInsert) {
     Scenario s;
@@ -231,7 +237,7 @@ TEST(RandomKills, LargeProjectInsert) {
     }
     d.Write("big.prj", list);
     d.Write("blob.bin", RandomBytes(256 * 1024, 5));
-    d.Write("image.psx", RandomBytes(8 << 20, 6));
+    d.Write("image.psx", RandomBytes(4 << 20, 6));
     s.args = {"build", "big.prj", "-o", "image.psx", "--listing", "big.lst"};
     s.outputs = {"image.psx", "big.lst"};
     s.Record({s.args});

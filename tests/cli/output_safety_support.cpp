@@ -61,8 +61,16 @@ std::unique_ptr<ScratchDir> Pristine::Fresh() const {
 
 bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
 
+namespace {
+// The leak checker of a sanitizer build cannot run under ptrace.
+std::string SanitizerOptions() {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (given ? std::string(given) + ":" : std::string()) + "detect_leaks=0";
+}
+}  // namespace
+
 std::vector<std::string> StraceInjecting(const std::string& syscall, const std::string& fault) {
-    return {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + syscall, "-e",
+    return {"strace", "-f", "-qq", "-E", SanitizerOptions(), "-o", "/dev/null", "-e", "trace=" + syscall, "-e",
             "inject=" + syscall + ":" + fault};
 }
 
@@ -72,7 +80,7 @@ std::map<std::string, int> CountCalls(const std::vector<std::string>& args, cons
     const std::string trace = traceDir.File("trace");
     ProcessOptions options;
     options.directory = directory;
-    options.prefix = {"strace", "-f", "-qq", "-o", trace, "-e", "trace=" + calls};
+    options.prefix = {"strace", "-f", "-qq", "-E", SanitizerOptions(), "-o", trace, "-e", "trace=" + calls};
     RunVexaProcess(args, options);
     std::map<std::string, int> counts;
     const std::string text = ReadFile(trace);
