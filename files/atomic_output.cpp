@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "files/paths.h"
 
@@ -248,7 +249,14 @@ struct OutputFileWriter {
     bool existed = false;
 
     explicit OutputFileWriter(OutputJob& j) : job(&j) {}
-    OutputFileWriter(OutputFileWriter&&) = default;
+    // The moved-from writer no longer owns the temporary name.
+    OutputFileWriter(OutputFileWriter&& other) noexcept
+        : job(other.job),
+          file(std::move(other.file)),
+          temporary(std::move(other.temporary)),
+          state(std::exchange(other.state, State::None)),
+          existed(other.existed) {}
+    OutputFileWriter& operator=(OutputFileWriter&&) = delete;
     ~OutputFileWriter() { Discard(); }
 
     const OutputTarget& Target() const { return job->target; }
@@ -343,9 +351,17 @@ struct OutputFileWriter {
     bool Commit(std::string& reason) {
         if (!Name(reason)) return false;
         const char* target = Target().name_.c_str();
-        if (existed && ::renameat2(Directory(), temporary.c_str(), Directory(), target, RENAME_EXCHANGE) == 0) {
-            state = State::Exchanged;
-            return true;
+        if (existed) {
+            if (::renameat2(Directory(), temporary.c_str(), Directory(), target, RENAME_EXCHANGE) == 0) {
+                state = State::Exchanged;
+                return true;
+            }
+            // Only a file system without exchanges, or a target that has
+            // gone in the meantime, gets a plain rename.
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) {
+                reason = FailedWith(errno);
+                return false;
+            }
         }
         if (::renameat(Directory(), temporary.c_str(), Directory(), target) != 0) {
             reason = FailedWith(errno);
