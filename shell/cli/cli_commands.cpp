@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "build/console.h"
+#include "driver/console.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/terminal_console.h"
@@ -155,8 +155,7 @@ int Build(const std::vector<std::string_view>& args) {
     // gone fails with its reason instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-    t.app.Driver().StartBuild(input, output, insert);
-    t.app.Driver().WaitForBuild();
+    t.app.Driver().BuildOnThisThread(input, output, insert);
     return t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed;
 }
 
