@@ -7,6 +7,7 @@
 #include <string_view>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "driver/error_reporter.h"
 #include "files/source_loader.h"
@@ -51,6 +52,10 @@ private:
     void RunWorker(BuildMode mode);
     void Summary(bool separateLine);
     void NotifyPassesDone(const std::string& sourcePath);
+    // The observer's other outputs; with `write` false only their paths.
+    std::vector<ExtraOutput> ExtraOutputs(bool write) const;
+    // The list of a project or packet build and its modules.
+    std::vector<std::string> ListedInputs() const;
 
     BuildServices s_;
     DiskFileAccess files_;

@@ -45,7 +45,7 @@ void PrintNotes(const Diagnostic& error, const AdviceOptions& options) {
         notes.push_back("there is no file " + options.outputPath + " to insert into; --new writes a new file");
     }
     for (std::string& note : notes) {
-        PrintToStderr(GnuDiagnosticLine({error.file, error.line, {std::move(note)}}, "note"));
+        PrintToStderr(GnuDiagnosticLine({error.file, error.line, {std::move(note)}, {}}, "note"));
     }
 }
 

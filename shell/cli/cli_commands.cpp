@@ -1,6 +1,7 @@
 #include "shell/cli/cli_commands.h"
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -155,9 +156,12 @@ int Build(const std::vector<std::string_view>& args) {
     t.app.GetAssembler().showUserInfo = userInfo;
     outputs.Install(t.app.Driver().Services());
     if (warnings) InstallAdvice(t.app.Driver().Services(), {insert, output});
+    // A write beyond the file-size limit or into a FIFO whose reader has
+    // gone fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     t.app.Driver().BuildOnThisThread(input, output, insert);
-    if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
-    return outputs.WriteFiles() ? kExitOk : kExitFailed;
+    return t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed;
 }
 
 int Help(const std::vector<std::string_view>&) {

@@ -74,6 +74,7 @@ const AdviceCase kCases[] = {
      "a.vexa:2: note: '200' is read as hexadecimal (512 in decimal): numbers are hexadecimal only; write c8 for "
      "decimal 200\n"},
     {"missing file to insert into", "code_start 80010000\nNOOP\n", "-o none.psx", 1, "Output file is not exist\n",
+     "vexa: none.psx: No such file or directory\n"
      "none.psx: note: there is no file none.psx to insert into; --new writes a new file\n"},
     {"notes silenced", "code_start 80010000\nNOP\n", "--new --no-warnings", 1,
      "Line 2 error\nInstruction name syntax error\n", ""},
