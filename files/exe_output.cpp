@@ -6,6 +6,7 @@
 
 #include "assembler/assembler.h"
 #include "isa/hex_text.h"
+#include "isa/registers_keywords.h"
 
 namespace vexa {
 namespace {
@@ -33,6 +34,18 @@ std::string LittleEndian(uint32_t value) {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return bytes;
+}
+
+// Store line of the file_index directive, or -1.
+int32_t FileIndexLine(const Assembler& a) {
+    for (const SourceModule& module : a.modules) {
+        for (const Statement& statement : module.statements) {
+            if (statement.kind == StatementKind::Directive && statement.index == kFileIndex) {
+                return static_cast<int32_t>(statement.line);
+            }
+        }
+    }
+    return -1;
 }
 
 void RequireCodeStart(Assembler& a) {
@@ -67,17 +80,23 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string imag
 ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_view outputPath,
                          std::string_view fileStart, uint64_t fileSize) {
     const PsxExeCheck check = CheckPsxExe(fileStart, fileSize);
-    if (!check.hasHeader) a.RaiseNoLine(&errStruct::fileError, kNotAnExe);
-    if (!check.problems.empty()) a.RaiseNoLine(&errStruct::fileError, kHeaderDisagrees);
+    if (!check.problems.empty()) {
+        // Why, beside the console text: what vexa exe would report.
+        a.err.reason = std::string(outputPath) + ":";
+        for (size_t i = 0; i < check.problems.size(); ++i) {
+            a.err.reason += (i == 0 ? " " : "; ") + std::string(DescribePsxExeProblem(check.problems[i]));
+        }
+        a.RaiseNoLine(&errStruct::fileError, check.hasHeader ? kHeaderDisagrees : kNotAnExe);
+    }
     const PsxExeHeader& h = check.header;
 
     const uint32_t headerIndex = PsxExeFileIndex(h.tAddr);
     if (!a.fileIndexGiven) {
         a.fileIndex = headerIndex;
     } else if (a.fileIndex != headerIndex && options.warn) {
-        options.warn(std::string(outputPath) + ": warning: the source's file_index " + Hex8(a.fileIndex) +
-                     " is used, not " + Hex8(headerIndex) + " (t_addr " + Hex8(h.tAddr) +
-                     " - 800) from the PS-X EXE header");
+        options.warn(FileIndexLine(a), "file_index " + Hex8(a.fileIndex) + " is used, not " + Hex8(headerIndex) +
+                                           " (t_addr " + Hex8(h.tAddr) + " - 800) from the PS-X EXE header of " +
+                                           std::string(outputPath));
     }
 
     RequireCodeStart(a);

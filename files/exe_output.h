@@ -23,8 +23,9 @@ struct ExeOptions {
     std::string entryLabel;
     // New EXE: the initial stack pointer.
     uint32_t stack = kPsxExeDefaultStack;
-    // Receives each warning as one line of text, without a line end.
-    std::function<void(const std::string&)> warn;
+    // Receives each warning: the store line it is about (-1 for none) and
+    // its text.
+    std::function<void(int32_t line, const std::string& text)> warn;
 };
 
 // The whole file of a new EXE: the header, the image, zero bytes up to whole

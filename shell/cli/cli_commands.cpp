@@ -1,11 +1,13 @@
 #include "shell/cli/cli_commands.h"
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "driver/console.h"
+#include "shell/cli/build_advice.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/exe_command.h"
@@ -138,6 +140,7 @@ int Build(const std::vector<std::string_view>& args) {
     std::string output;
     bool insert = true;
     bool userInfo = false;
+    bool warnings = true;
     ExeOptions exe;
     bool entryOrStack = false;
     BuildOutputs::Options extras;
@@ -150,6 +153,8 @@ int Build(const std::vector<std::string_view>& args) {
             insert = false;
         } else if (arg == "--user-info") {
             userInfo = true;
+        } else if (arg == "--no-warnings") {
+            warnings = false;
         } else if (arg == "--exe") {
             exe.enabled = true;
         } else if (arg == "--entry" || arg == "--stack") {
@@ -188,13 +193,15 @@ int Build(const std::vector<std::string_view>& args) {
     BuildOutputs outputs(std::move(extras));
     Terminal t;
     t.app.GetAssembler().showUserInfo = userInfo;
-    BuildServices& services = t.app.Driver().Services();
-    outputs.Install(services);
-    services.state.exe = std::move(exe);
-    services.onBuildWarning = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    outputs.Install(t.app.Driver().Services());
+    if (warnings) InstallAdvice(t.app.Driver().Services(), {insert, output});
+    t.app.Driver().Services().state.exe = std::move(exe);
+    // A write beyond the file-size limit or into a FIFO whose reader has
+    // gone fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     t.app.Driver().BuildOnThisThread(input, output, insert);
-    if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
-    return outputs.WriteFiles() ? kExitOk : kExitFailed;
+    return t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed;
 }
 
 int Help(const std::vector<std::string_view>&) {
