@@ -74,7 +74,7 @@ struct CodeWriter {
     void Run(const Statement& statement) {
         const WordRun& run = module.runs[statement.offset];
         const int32_t loaded = delay.loadedRegister;
-        if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) DelayFault(statement.line);
+        if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) DelayFault(statement.moduleLine);
         if (run.faultLine >= 0) DelayFault(static_cast<uint32_t>(run.faultLine));
         std::copy_n(module.words.begin() + run.firstWord, run.words, codeWords.begin() + nextWord);
         if (a.keepWordLines) {

@@ -19,7 +19,7 @@ enum class StatementKind : uint8_t { Directive, Label, Instruction, Words };
 struct Statement {
     uint32_t offset = 0;  // the text in SourceModule::texts; for Words, the run in SourceModule::runs
     uint32_t length = 0;
-    uint16_t line = 0;    // line in the module, counted from 0 (a module has at most 1,500)
+    uint16_t moduleLine = 0;  // line in the module, counted from 0 (a module has at most 1,500); StoreLine gives the store line
     StatementKind kind = StatementKind::Instruction;
     uint8_t index = 0;    // keyword or row (the end marker when the mnemonic is unknown)
 };
@@ -38,6 +38,15 @@ struct WordRun {
     uint8_t exitLoad = 0;    // the register that the last word loads, 0 for none
 };
 
+// The offset of a load or store encoded when it was read, as written: the
+// warnings read it (a variable may have a name that reads as a number).
+struct EncodedOffset {
+    uint32_t offset = 0;  // the text in SourceModule::texts
+    uint16_t length = 0;
+    uint16_t moduleLine = 0;
+    uint8_t row = 0;
+};
+
 // One loaded source file: its statements in line order and the counts that
 // the passes start from.
 struct SourceModule {
@@ -49,6 +58,8 @@ struct SourceModule {
     std::vector<WordRun> runs;
     std::vector<uint32_t> words;
     std::vector<uint16_t> wordLines;
+    // Loads and stores among the encoded lines, in line order.
+    std::vector<EncodedOffset> encodedOffsets;
     uint32_t firstLine = 0;
     uint32_t lineCount = 0;
     // Lines that are neither blank, comment nor directive: one word each
@@ -63,8 +74,9 @@ struct SourceModule {
     uint32_t firstRecord = 0;
 
     std::string_view TextOf(const Statement& s) const { return std::string_view(texts).substr(s.offset, s.length); }
+    std::string_view TextOf(const EncodedOffset& o) const { return std::string_view(texts).substr(o.offset, o.length); }
     int32_t StoreLine(uint32_t line) const { return static_cast<int32_t>(firstLine + line); }
-    int32_t StoreLine(const Statement& s) const { return StoreLine(s.line); }
+    int32_t StoreLine(const Statement& s) const { return StoreLine(s.moduleLine); }
 };
 
 }  // namespace vexa

@@ -73,6 +73,15 @@ struct Reader {
         ++run.lines;
     }
 
+    // The offset token of an encoded load or store, as the address pass reads it.
+    void KeepOffset(uint32_t line, uint32_t row, std::string_view operands) {
+        if (InstructionTable[row].kind != kPseudoSZX) NextToken(operands);
+        const std::string_view token = NextOffsetToken(operands).token;
+        module.encodedOffsets.push_back({static_cast<uint32_t>(module.texts.size()), static_cast<uint16_t>(token.size()),
+                                         static_cast<uint16_t>(line), static_cast<uint8_t>(row)});
+        module.texts.append(token);
+    }
+
     void Line(uint32_t i, std::string_view line) {
         const int32_t keyword = FindKeyword(line);
         if (keyword != kNoKeyword) {
@@ -92,6 +101,7 @@ struct Reader {
             LineWords words;
             if (EncodeAlone(row, operands, words, scratch)) {
                 AddWords(i, words);
+                if (InstructionTable[row].syntax == '6') KeepOffset(i, row, operands);
                 return;
             }
         }
@@ -115,6 +125,7 @@ void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCo
     module.words.clear();
     module.wordLines.clear();
     module.texts.clear();
+    module.encodedOffsets.clear();
     module.words.reserve(module.lineCount);
     if (keepWordLines) module.wordLines.reserve(module.lineCount);
     Reader reader{module, keepWordLines, {}, {}, 0};
@@ -135,6 +146,7 @@ void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCo
     module.statements.shrink_to_fit();
     module.runs.shrink_to_fit();
     module.texts.shrink_to_fit();
+    module.encodedOffsets.shrink_to_fit();
 }
 
 }  // namespace vexa

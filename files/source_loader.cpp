@@ -1,15 +1,6 @@
 // Loading sources into modules of statements.
 #include "files/source_loader.h"
 
-#include <cerrno>
-#include <cstring>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "assembler/assembler.h"
 #include "assembler/statement_reader.h"
 #include "assembler/work_split.h"
@@ -23,57 +14,13 @@ struct LoadedModule {
     bool opened = false;
     bool empty = false;
     bool tooLong = false;
+    std::string reason;  // why it did not open
 };
-
-// The whole file with CR LF turned into LF (a CR on its own stays): one
-// read into a buffer of the file's size. False when it cannot be opened or
-// read, a directory included.
-bool ReadSourceText(const std::string& path, std::string& text) {
-#ifdef _WIN32
-    return ReadTextFile(path, text);
-#else
-    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-    off_t size = info.st_size;
-    if (ok && !S_ISREG(info.st_mode)) {
-        // As a stream measures it: the position at the end.
-        size = ::lseek(fd, 0, SEEK_END);
-        ok = size >= 0 && ::lseek(fd, 0, SEEK_SET) == 0;
-    }
-    size_t got = 0;
-    if (ok) {
-        text.resize(static_cast<size_t>(size));
-        while (got < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        text.resize(got);
-    }
-    ::close(fd);
-    if (!ok) return false;
-    char* const begin = text.data();
-    char* const end = begin + text.size();
-    char* cr = static_cast<char*>(std::memchr(begin, '\r', text.size()));
-    if (cr == nullptr) return true;
-    char* out = cr;
-    for (char* in = cr; in < end; ++in) {
-        if (*in == '\r' && in + 1 < end && in[1] == '\n') continue;
-        *out++ = *in;
-    }
-    text.resize(static_cast<size_t>(out - begin));
-    return true;
-#endif
-}
 
 // Reads one file into the module; the text goes once its statements are made.
 void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines) {
     std::string text;
-    result.opened = ReadSourceText(module.path, text);
+    result.opened = ReadTextFile(module.path, text, &result.reason);
     if (!result.opened) return;
     result.empty = text.empty();
     if (result.empty) return;
@@ -113,7 +60,10 @@ uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths) {
         if (failures[i]) std::rethrow_exception(failures[i]);
         SourceModule& module = a.modules[i];
         a.err.name = module.path;
-        if (!results[i].opened) a.RaiseNoLine(&errStruct::fileError, 1);
+        if (!results[i].opened) {
+            a.err.reason = std::move(results[i].reason);
+            a.RaiseNoLine(&errStruct::fileError, 1);
+        }
         if (results[i].empty) a.RaiseNoLine(&errStruct::fileError, 2);
         if (results[i].tooLong) a.RaiseNoLine(&errStruct::stringsLimit, 1);
         module.firstLine = line;
@@ -135,7 +85,7 @@ uint32_t LoadSource(Assembler& a, std::string_view path) {
     SourceModule& module = a.modules.front();
     module.path.assign(path);
     std::string text;
-    if (!ReadSourceText(module.path, text)) a.RaiseNoLine(&errStruct::fileError, 1);
+    if (!ReadTextFile(path, text, &a.err.reason)) a.RaiseNoLine(&errStruct::fileError, 1);
     a.err.name.assign(path);
     if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
     const uint32_t lines = CountLines(text);
@@ -151,10 +101,10 @@ void ResetLines(Assembler& a) { a.lineCount = 0; }
 
 bool DiskFileAccess::IsAbsolute(std::string_view path) const { return IsAbsolutePath(path); }
 
-std::optional<uint64_t> DiskFileAccess::SizeOf(const std::string& path) const {
-    std::ifstream file(NativePath(path), std::ios::binary);
-    if (!file) return std::nullopt;
-    return StreamSize(file);
+std::optional<uint64_t> DiskFileAccess::SizeOf(const std::string& path, std::string& reason) const {
+    uint64_t size = 0;
+    if (!MeasureFile(path, size, &reason)) return std::nullopt;
+    return size;
 }
 
 }  // namespace vexa
