@@ -46,6 +46,19 @@ const AdviceCase kCases[] = {
      "low half that is added; pair ORI with _hd\n"
      "a.vexa:8: warning: LUI with 'buf_hd' and LW with 'buf_lo' make 0x80009000, not 0x80019000: the low half is "
      "added with its sign; pair it with _hi\n"},
+    {"numbers as offsets that name a variable",
+     "code_start 80010000\nbyte 10 1;\nLW t0, 10(t1)\nNOOP\nLB t1, 10(t1)\nSZH 10(t0)\n", "--new", 0,
+     "Generation is over!\n17 bytes was generated\n",
+     "a.vexa:2: warning: variable name '10' reads as the hexadecimal number 0x10 (16), so it can never be used: "
+     "every '10' in an operand is that number\n"
+     "a.vexa:3: warning: LW reads 4 bytes of '10', a byte variable of 1 byte\n"
+     "a.vexa:6: warning: SZH writes 2 bytes of '10', a byte variable of 1 byte\n"},
+    {"halves with an instruction between them",
+     "code_start 80010000\nvariables 80019000\ndword buf 0;\n"
+     "LUI t0, buf_hi\nNOOP\nORI t0, t0, buf_lo\nLUI t1, buf_hi\nl: ORI t1, t1, buf_lo\n", "--new", 0,
+     "Generation is over!\n20 bytes was generated\n4 bytes of variables was generated\n",
+     "a.vexa:8: warning: LUI with 'buf_hi' and ORI with 'buf_lo' make 0x80029000, not 0x80019000: _hi counts on a "
+     "low half that is added; pair ORI with _hd\n"},
     {"variables over the code",
      "code_start 80010000\nvariables 80010004\ndword v 0;\nNOOP\nNOOP\n", "--new", 0,
      "Generation is over!\n8 bytes was generated\n4 bytes of variables was generated\n",
