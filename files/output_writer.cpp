@@ -121,16 +121,21 @@ void AppendZeroTerminated(std::string& out, const std::string& text) {
     out.push_back('\0');
 }
 
-// The code words least significant byte first, in one piece.
-std::string CodeBytes(const Assembler& a) {
-    std::string bytes(4u * a.codeWordCount, '\0');
+// The code words least significant byte first, into 4 bytes for each.
+void WriteCodeBytes(const Assembler& a, char* out) {
     if constexpr (std::endian::native == std::endian::little) {
-        if (!bytes.empty()) std::memcpy(bytes.data(), a.codeWords.data(), bytes.size());
+        if (a.codeWordCount != 0) std::memcpy(out, a.codeWords.data(), 4u * a.codeWordCount);
     } else {
         for (uint32_t i = 0; i < a.codeWordCount; ++i) {
-            for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<char>((a.codeWords[i] >> (8 * b)) & 0xFF);
+            for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<char>((a.codeWords[i] >> (8 * b)) & 0xFF);
         }
     }
+}
+
+// The code words in one piece.
+std::string CodeBytes(const Assembler& a) {
+    std::string bytes(4u * a.codeWordCount, '\0');
+    WriteCodeBytes(a, bytes.data());
     return bytes;
 }
 
@@ -258,11 +263,12 @@ std::vector<Chunk> InsertChunks(Assembler& a, uint64_t fileSize, const ExeTarget
 std::string NewImage(Assembler& a) {
     const std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, PlainAddress(a.codeStart), 0);
-    std::string image = CodeBytes(a);
-    if (!variables.empty()) {
-        if (image.size() < variablesOffset + variables.size()) image.resize(variablesOffset + variables.size(), '\0');
-        image.replace(variablesOffset, variables.size(), variables);
-    }
+    const uint64_t codeSize = 4ull * a.codeWordCount;
+    const uint64_t size = variables.empty() ? codeSize : std::max(codeSize, variablesOffset + variables.size());
+    // One buffer of the file's size, the code copied into it once.
+    std::string image(static_cast<size_t>(size), '\0');
+    WriteCodeBytes(a, image.data());
+    if (!variables.empty()) std::memcpy(image.data() + variablesOffset, variables.data(), variables.size());
     return image;
 }
 
