@@ -126,8 +126,14 @@ void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCo
     module.wordLines.clear();
     module.texts.clear();
     module.encodedOffsets.clear();
+    // Room up front for what a module of this many lines usually keeps, so
+    // that the vectors seldom grow; each is cut to its size at the end.
     module.words.reserve(module.lineCount);
     if (keepWordLines) module.wordLines.reserve(module.lineCount);
+    module.statements.reserve(module.lineCount / 2 + 16);
+    module.runs.reserve(module.lineCount / 4 + 8);
+    module.encodedOffsets.reserve(module.lineCount / 4 + 8);
+    module.texts.reserve(text.size() / 4 + 256);
     Reader reader{module, keepWordLines, {}, {}, 0};
 
     const char* p = text.data();

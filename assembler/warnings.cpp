@@ -64,7 +64,14 @@ WrittenName SplitSuffix(std::string_view text) {
 class WarningFinder {
 public:
     WarningFinder(const Assembler& a, bool complete) : a_(a), complete_(complete) {
-        for (const VariableRecord& v : a.variables) variableTypes_.emplace(v.name, v.type);
+        for (const VariableRecord& v : a.variables) {
+            variableTypes_.emplace(v.name, v.type);
+            // The offsets of encoded loads and stores are numbers or, in
+            // (reg), register names: only such a variable can be one of them.
+            if (!TypeName(v.type).empty() && (ParseHexNumber(v.name) || RegisterNumber(v.name) >= 0)) {
+                encodedOffsetsMayNameVariables_ = true;
+            }
+        }
     }
 
     std::vector<BuildWarning> Find() {
@@ -73,6 +80,7 @@ public:
             for (const Statement& statement : module.statements) Check(module, statement);
             // Loads and stores encoded when they were read: only a variable
             // whose name reads as a number can be named by their offsets.
+            if (!encodedOffsetsMayNameVariables_) continue;
             for (const EncodedOffset& o : module.encodedOffsets) {
                 if (kAccessWidth[o.row] != 0) AccessWidth(o.row, module.TextOf(o), module.StoreLine(o.moduleLine));
             }
@@ -229,6 +237,7 @@ private:
     const Assembler& a_;
     const bool complete_;
     std::unordered_map<std::string_view, uint32_t> variableTypes_;
+    bool encodedOffsetsMayNameVariables_ = false;
     std::vector<BuildWarning> warnings_;
     Instruction last_;
     const Instruction* previous_ = nullptr;

@@ -109,23 +109,26 @@ bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reaso
     struct stat info {};
     const int fd = OpenInput(path, info, reason);
     if (fd < 0) return false;
-    bytes.clear();
-    // The size is only a hint: the file is read to its end.
+    // The size is only a hint: the file is read to its end, straight into
+    // the result (one byte more than the hint, so that a file of that size
+    // ends with the first read of nothing).
     const uint64_t hint = std::min<uint64_t>(static_cast<uint64_t>(info.st_size), limit);
-    bytes.reserve(static_cast<size_t>(hint));
-    char buffer[1 << 16];
-    while (bytes.size() < limit) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, limit - bytes.size()));
-        const ssize_t got = ::read(fd, buffer, want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
+    bytes.resize(static_cast<size_t>(std::min<uint64_t>(hint + 1, limit)));
+    size_t got = 0;
+    while (got < limit) {
+        if (got == bytes.size()) bytes.resize(static_cast<size_t>(std::min<uint64_t>(2 * bytes.size() + 4096, limit)));
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
             if (reason) *reason = SystemReason(path, errno);
             ::close(fd);
+            bytes.clear();
             return false;
         }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
     }
+    bytes.resize(got);
     ::close(fd);
     return true;
 }
