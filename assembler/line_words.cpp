@@ -2,6 +2,8 @@
 // with a symbol lookup that finds nothing and notes that it was asked.
 #include "assembler/line_words.h"
 
+#include <array>
+
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
 #include "isa/registers_keywords.h"
@@ -65,26 +67,70 @@ bool NamesAbsoluteTarget(std::string_view operands) {
 }
 
 
+// Character classes of the operand tokens (as NextToken and NextOffsetToken
+// cut them) and the values of hexadecimal digits, for reading a token in one
+// scan.
+enum TokenClass : uint8_t { kSkipped = 1, kEnding = 2 };
+
+constexpr std::array<uint8_t, 256> kTokenClasses = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned char c : std::string_view(" $(),")) table[c] |= kSkipped;
+    for (unsigned char c : std::string_view(" #$(),;")) table[c] |= kEnding;
+    return table;
+}();
+
+constexpr std::array<uint8_t, 256> kDigitValues = [] {
+    std::array<uint8_t, 256> table{};
+    table.fill(0xFF);
+    for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 6; ++i) table['a' + i] = table['A' + i] = static_cast<uint8_t>(10 + i);
+    return table;
+}();
+
 // A native line read directly: registers and numbers in the order the
 // operand rules read them, with their range checks. Anything else (a name, a
 // fault, a value out of range) gives false, and the operand rules decide.
 class NativeLine {
 public:
-    explicit NativeLine(std::string_view operands) : rest_(operands) {}
+    explicit NativeLine(std::string_view operands) : p_(operands.data()), end_(operands.data() + operands.size()) {}
 
-    std::string_view Token() { return NextToken(rest_); }
-    OffsetToken Offset() { return NextOffsetToken(rest_); }
+    // The next token as NextToken cuts it; `parentheses_` counts the '('
+    // skipped before it and a ')' that ends it, as NextOffsetToken does.
+    std::string_view Token() {
+        parentheses_ = 0;
+        while (p_ < end_ && (kTokenClasses[static_cast<unsigned char>(*p_)] & kSkipped) != 0) {
+            if (*p_ == '(') ++parentheses_;
+            ++p_;
+        }
+        const char* const start = p_;
+        while (p_ < end_ && (kTokenClasses[static_cast<unsigned char>(*p_)] & kEnding) == 0) ++p_;
+        if (p_ < end_ && *p_ == ')') ++parentheses_;
+        return {start, static_cast<size_t>(p_ - start)};
+    }
+    OffsetToken Offset() {
+        const std::string_view token = Token();
+        return {token, parentheses_ == 2 && token.size() == 2};
+    }
     bool Register(int32_t& field) {
         field = RegisterNumber(Token());
         return field >= 0;
     }
-    // A number as the operand rules read it; a missing operand and "0x" or
-    // "-" alone are no number.
+    // A number as the operand rules read it (ParseHexNumber); a missing
+    // operand and "0x" or "-" alone are no number.
     static bool Number(std::string_view token, int32_t& field) {
-        if (token.empty() || token == "0x" || token == "-") return false;
-        const std::optional<uint32_t> number = ParseHexNumber(token);
-        if (!number) return false;
-        field = static_cast<int32_t>(*number);
+        const size_t n = token.size();
+        if (n == 0 || (n == 1 && token[0] == '-') || (n == 2 && token[0] == '0' && token[1] == 'x')) return false;
+        size_t i = n >= 2 && token[0] == '0' && token[1] == 'x' ? 2 : 0;
+        const bool negative = i < n && token[i] == '-';
+        if (negative) ++i;
+        if (n - i > 8) return false;
+        uint32_t value = 0;
+        for (; i < n; ++i) {
+            const uint32_t digit = kDigitValues[static_cast<unsigned char>(token[i])];
+            if (digit == 0xFF) return false;
+            value = (value << 4) | digit;
+        }
+        field = static_cast<int32_t>(negative ? 0u - value : value);
         return true;
     }
     bool Value(int32_t& field) { return Number(Token(), field); }
@@ -98,7 +144,9 @@ public:
     }
 
 private:
-    std::string_view rest_;
+    const char* p_;
+    const char* end_;
+    int parentheses_ = 0;
 };
 
 bool ReadNative(const InstructionDef& row, std::string_view operands, InstructionRecord& rec) {
@@ -190,7 +238,7 @@ bool ReadPseudo(const InstructionDef& row, std::string_view operands, Instructio
     NativeLine line(operands);
     const uint32_t kind = row.kind;
     std::string_view second;
-    if (kind < kPseudoSRET) {
+    if (kind < kPseudoSRET || kind == kPseudoBRZ) {
         if (!line.Register(rec.op1)) return false;
         second = line.Token();
     }
@@ -255,13 +303,16 @@ bool ReadPseudo(const InstructionDef& row, std::string_view operands, Instructio
             return true;
         }
         case kPseudoCALR: rec.op1 = kRa; return line.Register(rec.op2);
+        // A number as branch target is the offset itself.
+        case kPseudoBRZ: rec.op2 = 0; return NativeLine::Number(second, rec.op3) && rec.op3 >= -0x10000 && rec.op3 <= 0xFFFF;
+        case kPseudoSKIP: rec.op1 = 0; return line.Immediate16(rec.op3);
         default: return false;
     }
 }
 
 }  // namespace
 
-bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch) {
+bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out) {
     if (NamesAbsoluteTarget(operands)) return false;
     const InstructionDef& def = InstructionTable[row];
     InstructionRecord record;
@@ -277,12 +328,12 @@ bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, errStr
     } else {
         read = ReadNative(def, operands, record);
     }
-    if (read) {
-        out.count = 0;
-        if (twoWords && !Word(lui, out)) return false;
-        return Word(record, out);
-    }
-    return EncodeByOperandRules(row, operands, out, scratch);
+    // The direct reading covers every row: a line it cannot read names a
+    // symbol or is a fault, which the passes report in their turn.
+    if (!read) return false;
+    out.count = 0;
+    if (twoWords && !Word(lui, out)) return false;
+    return Word(record, out);
 }
 
 bool EncodeByOperandRules(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch) {

@@ -19,12 +19,12 @@ struct LineWords {
 };
 
 // True with the words when the operands of row `row` are registers and
-// numbers only and the line parses without fault; `scratch` is the error
-// record the parse may mark.
-bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch);
+// numbers only and the line parses without fault.
+bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out);
 
-// The same through the operand rules alone, without the direct reading of
-// native lines that EncodeAlone tries first; both must agree on every line.
+// The same through the build's operand rules, the reference that the direct
+// reading of EncodeAlone must agree with on every line.
+// `scratch` is the error record that the parse may mark.
 bool EncodeByOperandRules(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch);
 
 }  // namespace vexa

@@ -26,7 +26,6 @@ namespace {
 struct Reader {
     SourceModule& module;
     bool keepWordLines;
-    errStruct scratch;
     WordRun run;
     uint32_t runLine = 0;
     bool inRun = false;
@@ -99,7 +98,7 @@ struct Reader {
         if (row != kEndMarkerIndex) {
             operands.remove_prefix(std::min(operands.size(), MnemonicLength(operands) + 1));
             LineWords words;
-            if (EncodeAlone(row, operands, words, scratch)) {
+            if (EncodeAlone(row, operands, words)) {
                 AddWords(i, words);
                 if (InstructionTable[row].syntax == '6') KeepOffset(i, row, operands);
                 return;
@@ -134,7 +133,7 @@ void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCo
     module.runs.reserve(module.lineCount / 4 + 8);
     module.encodedOffsets.reserve(module.lineCount / 4 + 8);
     module.texts.reserve(text.size() / 4 + 256);
-    Reader reader{module, keepWordLines, {}, {}, 0};
+    Reader reader{module, keepWordLines, {}, 0};
 
     const char* p = text.data();
     const char* const end = p + text.size();

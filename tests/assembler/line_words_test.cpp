@@ -49,10 +49,10 @@ TEST(LineWords, DirectReadingAgreesWithTheOperandRules) {
     size_t encoded = 0;
     for (uint32_t row = 0; row < kEndMarkerIndex; ++row) {
         for (const std::string& text : texts) {
-            errStruct scratch;
             LineWords direct;
             LineWords rules;
-            const bool byDirect = EncodeAlone(row, text, direct, scratch);
+            const bool byDirect = EncodeAlone(row, text, direct);
+            errStruct scratch;
             const bool byRules = EncodeByOperandRules(row, text, rules, scratch);
             ASSERT_EQ(Describe(byDirect, direct), Describe(byRules, rules))
                 << InstructionTable[row].name << " " << text;
@@ -78,17 +78,15 @@ TEST(LineWords, NamesFaultsAndAbsoluteTargetsAreLeftToThePasses) {
         {kRowSPSU, "6"},               // "Value must be even"
     };
     for (const auto& [row, text] : left) {
-        errStruct scratch;
         LineWords words;
-        EXPECT_FALSE(EncodeAlone(row, text, words, scratch)) << InstructionTable[row].name << " " << text;
+        EXPECT_FALSE(EncodeAlone(row, text, words)) << InstructionTable[row].name << " " << text;
     }
 }
 
 TEST(LineWords, TwoWordFormsAndTheRegistersOfTheLoadDelayCheck) {
-    errStruct scratch;
     LineWords words;
     // LW t0, 12345678(t1): LUI t1, 0x1234 then LW t0, 0x5678(t1).
-    ASSERT_TRUE(EncodeAlone(kRowLW, "t0, 12345678(t1)", words, scratch));
+    ASSERT_TRUE(EncodeAlone(kRowLW, "t0, 12345678(t1)", words));
     ASSERT_EQ(words.count, 2u);
     EXPECT_EQ(words.word[0], 0x3C091234u);
     EXPECT_EQ(words.word[1], 0x8D285678u);
@@ -97,14 +95,14 @@ TEST(LineWords, TwoWordFormsAndTheRegistersOfTheLoadDelayCheck) {
     EXPECT_EQ(words.loads[0], 0);
     EXPECT_EQ(words.loads[1], 8);
     // LI v0, 800a8550: no carry into the high half.
-    ASSERT_TRUE(EncodeAlone(kRowLI, "v0, 800a8550", words, scratch));
+    ASSERT_TRUE(EncodeAlone(kRowLI, "v0, 800a8550", words));
     ASSERT_EQ(words.count, 2u);
     EXPECT_EQ(words.word[0], 0x3C02800Au);
     EXPECT_EQ(words.word[1], 0x34428550u);
     // LWL is no delayed load; LREG is.
-    ASSERT_TRUE(EncodeAlone(kRowLWL, "t5, 3(a1)", words, scratch));
+    ASSERT_TRUE(EncodeAlone(kRowLWL, "t5, 3(a1)", words));
     EXPECT_EQ(words.loads[0], 0);
-    ASSERT_TRUE(EncodeAlone(kRowLREG, "v1, 38", words, scratch));
+    ASSERT_TRUE(EncodeAlone(kRowLREG, "v1, 38", words));
     EXPECT_EQ(words.word[0], 0x8FA30038u);
     EXPECT_EQ(words.loads[0], 3);
 }
