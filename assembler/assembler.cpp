@@ -50,7 +50,7 @@ void Assembler::ResetAssembler() {
     modules = {};
     pool.reset();
     lineCount = 0;
-    codeWords = {};
+    codeBytes = {};
     wordLines = {};
     codeWordCount = 0;
     extraWords = 0;

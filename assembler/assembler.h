@@ -36,10 +36,17 @@ public:
     // single source.
     std::unique_ptr<WorkPool> pool;
 
-    // The code words in emission order; with keepWordLines, the store line
-    // of each word too, for listings.
-    std::vector<uint32_t> codeWords;
+    // The code words in emission order, least significant byte first: the
+    // code as the output writer writes it, which a new image takes over
+    // without a copy. With keepWordLines, the store line of each word too,
+    // for listings.
+    std::string codeBytes;
     uint32_t codeWordCount = 0;
+    uint32_t CodeWord(size_t i) const {
+        const auto* b = reinterpret_cast<const unsigned char*>(codeBytes.data() + 4 * i);
+        return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+               (static_cast<uint32_t>(b[3]) << 24);
+    }
     bool keepWordLines = false;
     std::vector<uint32_t> wordLines;
 

@@ -5,6 +5,9 @@
 // the others but the register that the word before it loads, so the modules
 // of a project are encoded side by side and the first fault in store order is
 // the one raised.
+#include <bit>
+#include <cstring>
+
 #include "assembler/assembler.h"
 #include "assembler/load_delay.h"
 #include "assembler/passes.h"
@@ -45,11 +48,16 @@ int32_t LoadedBy(const InstructionRecord& rec) {
     return loadOrStore && FindDelayedLoad(row.code) ? rec.op1 : 0;
 }
 
+// A word least significant byte first.
+void StoreWord(char* out, uint32_t word) {
+    for (int b = 0; b < 4; ++b) out[b] = static_cast<char>((word >> (8 * b)) & 0xFF);
+}
+
 // One module's words, written at its place in the code.
 struct CodeWriter {
     const Assembler& a;
     const SourceModule& module;
-    std::vector<uint32_t>& codeWords;
+    char* codeBytes;
     std::vector<uint32_t>& wordLines;
     errStruct err;
     LoadDelay delay;
@@ -61,7 +69,7 @@ struct CodeWriter {
         delay.Check(record, err);
         if (HasMarks(err)) env.ThrowMarked(kBuildError);
         if (a.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
-        codeWords[nextWord++] = PackWord(record);
+        StoreWord(codeBytes + 4 * size_t{nextWord++}, PackWord(record));
     }
 
     [[noreturn]] void DelayFault(uint32_t moduleLine) {
@@ -76,7 +84,12 @@ struct CodeWriter {
         const int32_t loaded = delay.loadedRegister;
         if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) DelayFault(statement.moduleLine);
         if (run.faultLine >= 0) DelayFault(static_cast<uint32_t>(run.faultLine));
-        std::copy_n(module.words.begin() + run.firstWord, run.words, codeWords.begin() + nextWord);
+        char* out = codeBytes + 4 * size_t{nextWord};
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, module.words.data() + run.firstWord, 4 * size_t{run.words});
+        } else {
+            for (uint32_t i = 0; i < run.words; ++i) StoreWord(out + 4 * i, module.words[run.firstWord + i]);
+        }
         if (a.keepWordLines) {
             for (uint32_t i = 0; i < run.words; ++i) {
                 wordLines[nextWord + i] = static_cast<uint32_t>(module.StoreLine(module.wordLines[run.firstWord + i]));
@@ -156,7 +169,11 @@ std::vector<int32_t> EnteringLoads(const Assembler& a) {
 
 void CodePass(Assembler& a) {
     const size_t words = a.instructionLines + a.extraWords;
-    a.codeWords.assign(words, 0);
+    // Room for the variables too, which a new image appends when they
+    // follow the code.
+    a.codeBytes.clear();
+    a.codeBytes.reserve(4 * words + a.variablesSize);
+    a.codeBytes.resize(4 * words);
     a.wordLines.clear();
     if (a.keepWordLines) a.wordLines.assign(words, 0);
     const std::vector<int32_t> entering = EnteringLoads(a);
@@ -166,7 +183,7 @@ void CodePass(Assembler& a) {
         a.pool.get(), a.modules.size(),
         [&](size_t m) {
             const SourceModule& module = a.modules[m];
-            CodeWriter writer{a, module, a.codeWords, a.wordLines, start, {}, module.firstRecord, module.firstWord};
+            CodeWriter writer{a, module, a.codeBytes.data(), a.wordLines, start, {}, module.firstRecord, module.firstWord};
             writer.delay.loadedRegister = entering[m];
             writer.Module();
             // The module's words are in the code now.
@@ -182,7 +199,7 @@ void CodePass(Assembler& a) {
         if (failure) std::rethrow_exception(failure);
     }
     if (a.instructionLines != 0) ClearLineMarks(a.err);
-    a.codeWordCount = static_cast<uint32_t>(a.codeWords.size());
+    a.codeWordCount = static_cast<uint32_t>(words);
     a.records = {};
 }
 

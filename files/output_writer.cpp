@@ -121,23 +121,8 @@ void AppendZeroTerminated(std::string& out, const std::string& text) {
     out.push_back('\0');
 }
 
-// The code words least significant byte first, into 4 bytes for each.
-void WriteCodeBytes(const Assembler& a, char* out) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (a.codeWordCount != 0) std::memcpy(out, a.codeWords.data(), 4u * a.codeWordCount);
-    } else {
-        for (uint32_t i = 0; i < a.codeWordCount; ++i) {
-            for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<char>((a.codeWords[i] >> (8 * b)) & 0xFF);
-        }
-    }
-}
-
 // The code words in one piece.
-std::string CodeBytes(const Assembler& a) {
-    std::string bytes(4u * a.codeWordCount, '\0');
-    WriteCodeBytes(a, bytes.data());
-    return bytes;
-}
+std::string CodeBytes(const Assembler& a) { return a.codeBytes.substr(0, 4u * size_t{a.codeWordCount}); }
 
 // Reads a file that was measured earlier; a changed size is an error.
 std::string ReadMeasuredFile(Assembler& a, const std::string& path, uint32_t size, int32_t missingCode,
@@ -264,11 +249,14 @@ std::string NewImage(Assembler& a) {
     const std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, PlainAddress(a.codeStart), 0);
     const uint64_t codeSize = 4ull * a.codeWordCount;
-    const uint64_t size = variables.empty() ? codeSize : std::max(codeSize, variablesOffset + variables.size());
-    // One buffer of the file's size, the code copied into it once.
-    std::string image(static_cast<size_t>(size), '\0');
-    WriteCodeBytes(a, image.data());
-    if (!variables.empty()) std::memcpy(image.data() + variablesOffset, variables.data(), variables.size());
+    // The code passes its bytes on: the image is the code with the variables
+    // appended where they follow it, or written at their offset.
+    std::string image = std::move(a.codeBytes);
+    a.codeBytes = {};
+    image.resize(static_cast<size_t>(codeSize));
+    if (variables.empty()) return image;
+    if (image.size() < variablesOffset + variables.size()) image.resize(variablesOffset + variables.size(), '\0');
+    std::memcpy(image.data() + variablesOffset, variables.data(), variables.size());
     return image;
 }
 

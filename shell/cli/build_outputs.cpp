@@ -91,8 +91,8 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
         const uint32_t storeLine = a.wordLines[i];
         ListingRow row;
         row.address = LabelAddress(a.codeStart, static_cast<int32_t>(i));
-        row.words.push_back(a.codeWords[i]);
-        if (i + 1 < count && a.wordLines[i + 1] == storeLine) row.words.push_back(a.codeWords[++i]);
+        row.words.push_back(a.CodeWord(i));
+        if (i + 1 < count && a.wordLines[i + 1] == storeLine) row.words.push_back(a.CodeWord(++i));
 
         int32_t line = static_cast<int32_t>(storeLine);
         const std::string path = mode == BuildMode::Project ? projectList.FindModuleByLine(line) : sourcePath;
