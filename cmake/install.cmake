@@ -1,5 +1,5 @@
 # Install rules (the command line, the window when it is built, its desktop
-# entry, the README) and the Debian package made from them with CPack.
+# entry, the README and docs/) and the Debian package made from them with CPack.
 include(GNUInstallDirs)
 
 install(TARGETS vexa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -9,6 +9,7 @@ if(TARGET vexa-gui)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vexa)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vexa/docs FILES_MATCHING PATTERN "*.md")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexa)
