@@ -193,7 +193,8 @@ private:
         }
         fs::create_directories(fs::path(example.dir->File(name)).parent_path());
         if (!size.empty()) {
-            example.dir->Write(name, std::string(std::stoul(size, nullptr, 0), '\0'));
+            const bool hex = size.starts_with("0x");
+            example.dir->Write(name, std::string(std::stoul(hex ? size.substr(2) : size, nullptr, hex ? 16 : 10), '\0'));
             return false;
         }
         if (!next) {
