@@ -1,28 +1,7 @@
-// Symbol lookups, raising, the two text helpers and the per-build reset.
+// Raising, the two text helpers and the per-build reset.
 #include "assembler/assembler.h"
 
 namespace vexa {
-
-std::optional<Symbol> Assembler::LookupSymbol(std::string_view name) const {
-    auto it = symbolTable.find(name);
-    if (it == symbolTable.end()) return std::nullopt;
-    return it->second;
-}
-
-namespace {
-void Define(SymbolTable& table, std::string_view name, int32_t value, int32_t kind) {
-    auto it = table.find(name);
-    if (it == table.end()) {
-        table.emplace(std::string(name), Symbol{value, kind});
-    } else {
-        it->second = Symbol{value, kind};
-    }
-}
-}  // namespace
-
-void Assembler::DefineConstant(std::string_view name, int32_t value) { Define(symbolTable, name, value, kConstant); }
-void Assembler::DefineLabel(std::string_view name, int32_t wordIndex) { Define(symbolTable, name, wordIndex, kLabel); }
-void Assembler::DefineVariable(std::string_view name, int32_t address) { Define(symbolTable, name, address, kVariable); }
 
 void Assembler::Raise(int32_t errStruct::*field, int32_t code, int32_t line, int32_t kind) {
     err.kind = kind;
@@ -31,31 +10,20 @@ void Assembler::Raise(int32_t errStruct::*field, int32_t code, int32_t line, int
     throw errStruct(err);
 }
 
-void Assembler::ThrowMarked(int32_t kind, int32_t line) {
-    err.kind = kind;
-    err.line = line;
-    throw errStruct(err);
-}
-
-bool Assembler::HasMarks() const {
-    return err.reg1Error != 0 || err.reg2Error != 0 || err.reg3Error != 0 || err.evenError != 0 ||
-           err.instructionError != 0;
-}
-
 void Assembler::RequireMore(std::string_view& text, int32_t line) {
     size_t spaces = text.find_first_not_of(' ');
     text.remove_prefix(spaces == std::string_view::npos ? text.size() : spaces);
     if (text.empty()) Raise(&errStruct::stringError, 3, line);
 }
 
-std::string Assembler::ReadQuotedText(std::string_view& text, int32_t code, int32_t line, bool& more) {
+std::string_view Assembler::ReadQuotedText(std::string_view& text, int32_t code, int32_t line, bool& more) {
     size_t spaces = text.find_first_not_of(' ');
     text.remove_prefix(spaces == std::string_view::npos ? text.size() : spaces);
     if (text.empty() || text.front() != '"') Raise(&errStruct::stringError, code, line);
     text.remove_prefix(1);
     size_t close = text.find('"');
     if (close == std::string_view::npos || close == 0) Raise(&errStruct::stringError, code, line);
-    std::string result(text.substr(0, close));
+    std::string_view result = text.substr(0, close);
     text.remove_prefix(close + 1);
     RequireMore(text, line);
     if (text.front() == ',') {
@@ -72,18 +40,19 @@ std::string Assembler::ReadQuotedText(std::string_view& text, int32_t code, int3
 
 void Assembler::ResetAssembler() {
     symbolTable.clear();
-    variables.clear();
-    includedFiles.clear();
-    pendingPairs.clear();
-    pendingRecords.clear();
-    pointerInits.clear();
-    patches.clear();
-    lines = {};
-    sourceTexts.clear();
+    variables = {};
+    includedFiles = {};
+    records = {};
+    pointerInits = {};
+    patches = {};
+    modules = {};
+    lineCount = 0;
     codeWords = {};
     wordLines = {};
     codeWordCount = 0;
     extraWords = 0;
+    labelCount = 0;
+    instructionLines = 0;
     codeStart = 0;
     fileIndex = kDefaultFileIndex;
     variablesStart = 0;
@@ -92,7 +61,6 @@ void Assembler::ResetAssembler() {
     variablesSize = 0;
     codeStartGiven = variablesStartGiven = fileIndexGiven = codeLimitGiven = variablesLimitGiven = false;
     if (sharedMode != 0) sharedMode = 1;
-    labelName.clear();
 }
 
 bool IsInPsxRam(uint32_t address) {

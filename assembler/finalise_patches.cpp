@@ -1,15 +1,16 @@
 // Finalisation: reads the operands of every patch directive once all symbols
 // are final; ptci assembles its instruction at the patch address.
 #include "assembler/assembler.h"
+#include "assembler/included_files.h"
+#include "assembler/load_delay.h"
 #include "assembler/passes.h"
-#include "files/paths.h"
+#include "assembler/statement_reader.h"
 #include "isa/line_syntax.h"
+#include "isa/operand_rules.h"
 #include "isa/word_encoder.h"
 
 namespace vexa {
 namespace {
-
-constexpr uint64_t kPatchFileLimit = 0x1FFFFF;
 
 uint32_t FillWidth(size_t n) {
     if (n <= 2) return 1;
@@ -30,27 +31,69 @@ std::string QuotedOperand(Assembler& a, std::string_view rest, size_t limit, int
     return std::string(rest.substr(1, rest.size() - 2));
 }
 
+std::string_view OperandsOf(std::string_view line) {
+    line.remove_prefix(std::min(line.size(), MnemonicLength(line) + 1));
+    return line;
+}
+
+// The instruction of a ptci patch, assembled at the patch's address as the
+// address and code passes would assemble a line of the code, its words
+// numbered after the code.
 void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest) {
-    a.RequireMore(rest, patch.line);
-    a.lines[a.cursor] = rest;  // a view into the patch record, which outlives the pass
-    const uint32_t kept = a.cursor;
-    AddressLine(a, patch.address);
-    a.cursor = kept;
-    if (!a.pendingPairs.empty() && a.pendingPairs.front() == 1) a.Raise(&errStruct::instructionError, 2, patch.line);
-    a.loadedRegister = 0;
-    a.nextLoadedRegister = 0;
-    CodeLine(a, patch.address);
-    patch.value = EncodeWord(a, false);
+    const int32_t line = patch.line;
+    a.RequireMore(rest, line);
+    const uint32_t codeSkipped = a.lineCount - a.instructionLines + a.labelCount;
+    const int32_t word = line - static_cast<int32_t>(codeSkipped) + static_cast<int32_t>(a.extraWords);
+    const OperandContext context = BuildContext(word, patch.address);
+    const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError};
+
+    // As the address pass: a record for pseudo-instruction and load/store
+    // lines, which must be one word; a label taken off any other line.
+    ClearLineMarks(a.err);
+    InstructionRecord record;
+    InstructionRecord lui;
+    bool queued = false;
+    uint32_t row = FindMnemonic(rest);
+    if (row != kEndMarkerIndex && TakesQueuedRecord(row)) {
+        const bool twoWords = ParseOperands(env, row, OperandsOf(rest), context, record, lui);
+        if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
+        if (twoWords) a.Raise(&errStruct::instructionError, 2, line);
+        queued = true;
+    } else {
+        std::string_view label;
+        std::string_view after;
+        if (FrontLabel(rest, label, after, row)) {
+            if (a.LookupSymbol(label)) env.Raise(&errStruct::constantError, 3);
+            a.DefineLabel(label, word);
+            rest = after;
+        }
+    }
+
+    // As the code pass, with the load-delay check on this word alone.
+    ClearLineMarks(a.err);
+    row = FindMnemonic(rest);
+    if (row == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
+    if (TakesQueuedRecord(row)) {
+        if (!queued) env.Raise(&errStruct::instructionError, 1);
+        ResolveFixup(env, record, nullptr, context);
+    } else {
+        record.Reset();
+        ParseOperands(env, row, OperandsOf(rest), context, record, lui);
+    }
+    LoadDelay delay;
+    delay.Check(record, a.err);
+    if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
+    patch.value = PackWord(record);
 }
 
 }  // namespace
 
 void FinalisePatches(Assembler& a) {
     for (PatchRecord& patch : a.patches) {
-        a.cursor = static_cast<uint32_t>(patch.line);
         const int32_t line = patch.line;
+        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError};
         std::string_view text(patch.text);
-        ResolvedValue address = ResolveValue(a, NextToken(text), kBuildError, false);
+        ResolvedValue address = ResolveValue(env, NextToken(text), false);
         if (address.kind == kLabel || address.kind == kVariable) a.Raise(&errStruct::directiveError, 14, line);
         patch.address = static_cast<uint32_t>(address.value);
 
@@ -60,12 +103,12 @@ void FinalisePatches(Assembler& a) {
             case kPatchDword:
             case kPatchFill: {
                 std::string_view token = NextToken(text);
-                ResolvedValue v = ResolveValue(a, token, kBuildError, false);
-                if (v.kind == kLabel) v.value = static_cast<int32_t>(a.codeStart + 4u * static_cast<uint32_t>(v.value));
+                ResolvedValue v = ResolveValue(env, token, false);
+                if (v.kind == kLabel) v.value = static_cast<int32_t>(LabelAddress(a.codeStart, v.value));
                 patch.value = static_cast<uint32_t>(v.value);
                 if (patch.type == kPatchFill) {
                     patch.width = FillWidth(token.size());
-                    ProbedValue count = TryResolveValue(a, NextToken(text));
+                    ProbedValue count = TryResolveValue(a.symbolTable, NextToken(text));
                     if (!count.resolved || count.value == 0) a.Raise(&errStruct::valueError, 7, line);
                     patch.count = static_cast<uint32_t>(count.value);
                 }
@@ -74,13 +117,7 @@ void FinalisePatches(Assembler& a) {
             case kPatchString: patch.text = QuotedOperand(a, text, 145, 4, 2, line); break;
             case kPatchFile: {
                 std::string path = QuotedOperand(a, text, 260, 5, 6, line);
-                if (!IsAbsolutePath(path)) path = a.baseDirectory + path;
-                std::ifstream file(NativePath(path), std::ios::binary);
-                if (!file) a.Raise(&errStruct::fileError, 4, line);
-                uint64_t size = StreamSize(file);
-                if (size == 0) a.Raise(&errStruct::fileError, 5, line);
-                if (size > kPatchFileLimit) a.Raise(&errStruct::fileError, 6, line);
-                patch.count = static_cast<uint32_t>(size);
+                patch.count = CheckIncludedFile(a, path, kPatchFileCodes, line);
                 patch.text = std::move(path);
                 break;
             }

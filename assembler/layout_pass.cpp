@@ -3,9 +3,8 @@
 #include <array>
 
 #include "assembler/assembler.h"
+#include "assembler/included_files.h"
 #include "assembler/passes.h"
-#include "files/paths.h"
-#include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
 #include "isa/registers_keywords.h"
 
@@ -14,7 +13,6 @@ namespace {
 
 constexpr size_t kTextLimit = 145;
 constexpr size_t kPathLimit = 260;
-constexpr uint64_t kFileSizeLimit = 0x1FFFFF;
 
 // Patch record type of the keywords ptci to ptcf.
 constexpr std::array<uint32_t, 7> kPatchTypes = {kPatchInstruction, kPatchByte, kPatchWord, kPatchDword,
@@ -26,6 +24,7 @@ struct Layout {
     int32_t line;
 
     [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { a.Raise(field, code, line); }
+    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError}; }
 
     // Alternating name and value tokens up to ';'.
     template <typename OnName, typename OnValue>
@@ -76,9 +75,9 @@ struct Layout {
         std::string_view name;
         NameValueList([&](std::string_view token) { name = token; },
                       [&](std::string_view token) {
-                          uint32_t value = static_cast<uint32_t>(ResolveValue(a, token, kBuildError, false).value);
+                          uint32_t value = static_cast<uint32_t>(ResolveValue(Env(), token, false).value);
                           if (value > maximum) Fail(&errStruct::valueError, 3);
-                          a.variables.push_back({std::string(name), value, {}, size, size, line});
+                          a.variables.push_back({name, value, {}, size, size, line});
                           a.variablesSize += size;
                       });
     }
@@ -102,8 +101,7 @@ struct Layout {
         bool more = true;
         while (more) {
             std::string_view name = ItemName(code);
-            std::string value = a.ReadQuotedText(text, code, line, more);
-            onItem(name, std::move(value));
+            onItem(name, a.ReadQuotedText(text, code, line, more));
             if (more) {
                 ++a.err.argNumber;
                 a.RequireMore(text, line);
@@ -112,23 +110,18 @@ struct Layout {
     }
 
     void Strings() {
-        QuotedItems(kTextLimit, 1, [&](std::string_view name, std::string value) {
+        QuotedItems(kTextLimit, 1, [&](std::string_view name, std::string_view value) {
             uint32_t size = static_cast<uint32_t>(value.size() + 1);
-            a.variables.push_back({std::string(name), 0, std::move(value), kStringVariable, size, line});
+            a.variables.push_back({name, 0, std::string(value), kStringVariable, size, line});
             a.variablesSize += size;
         });
     }
 
     void IncludedFiles() {
-        QuotedItems(kPathLimit, 7, [&](std::string_view name, std::string path) {
-            if (!IsAbsolutePath(path)) path = a.baseDirectory + path;
-            std::ifstream file(NativePath(path), std::ios::binary);
-            if (!file) Fail(&errStruct::fileError, 7);
-            uint64_t size = StreamSize(file);
-            if (size == 0) Fail(&errStruct::fileError, 8);
-            if (size > kFileSizeLimit) Fail(&errStruct::fileError, 9);
-            uint32_t size32 = static_cast<uint32_t>(size);
-            a.includedFiles.push_back({std::string(name), size32, std::move(path), kIncludedFile, size32, line});
+        QuotedItems(kPathLimit, 7, [&](std::string_view name, std::string_view text) {
+            std::string path(text);
+            const uint32_t size = CheckIncludedFile(a, path, kIncludedFileCodes, line);
+            a.includedFiles.push_back({name, size, std::move(path), kIncludedFile, size, line});
         });
     }
 
@@ -138,14 +131,14 @@ struct Layout {
         a.RequireMore(text, line);
         if (text.size() > kTextLimit) Fail(&errStruct::stringError, 2);
         bool more = false;
-        std::string value = a.ReadQuotedText(text, 1, line, more);
-        if (!more) userInfo.push_back({std::move(value), a.err.name, line});
+        std::string_view value = a.ReadQuotedText(text, 1, line, more);
+        if (!more) userInfo.push_back({std::string(value), a.err.name, line});
     }
 
     // The argument of a layout directive: nullopt for `default`.
     std::optional<uint32_t> Argument(std::string_view argument) {
         if (argument == "default") return std::nullopt;
-        return static_cast<uint32_t>(ResolveValue(a, argument, kBuildError, false).value);
+        return static_cast<uint32_t>(ResolveValue(Env(), argument, false).value);
     }
 
     void CodeStart() {
@@ -206,53 +199,62 @@ struct Layout {
 
 }  // namespace
 
-void LayoutLine(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
-    const std::string_view lineText = a.lines[a.cursor];
-    a.tableIndex = FindKeyword(lineText, a.err, a.skippedLines);
-    if (a.tableIndex != kNoKeyword) {
-        std::string_view text = lineText;
-        text.remove_prefix(std::min(text.size(), MnemonicLength(text) + 1));
-        const int32_t line = static_cast<int32_t>(a.cursor);
-        Layout layout{a, text, line};
-        switch (a.tableIndex) {
-            case kConst:
-            case kFaddr: layout.Constants(); break;
-            case kByte: layout.NumericVariables(1, 0xFF); break;
-            case kWord: layout.NumericVariables(2, 0xFFFF); break;
-            case kDword: layout.NumericVariables(4, 0xFFFFFFFF); break;
-            case kPtci:
-            case kPtcb:
-            case kPtcw:
-            case kPtcd:
-            case kPtcm:
-            case kPtcs:
-            case kPtcf:
-                if (insert) {
-                    PatchRecord patch;
-                    patch.text.assign(text);
-                    patch.type = kPatchTypes[static_cast<size_t>(a.tableIndex - kPtci)];
-                    patch.line = line;
-                    a.patches.push_back(std::move(patch));
-                }
-                break;
-            case kString: layout.Strings(); break;
-            case kGetAdr: a.pointerInits.push_back({std::string(text), line}); break;
-            case kCodeStart: layout.CodeStart(); break;
-            case kVariables: layout.VariablesStart(); break;
-            case kCodeLimit: layout.CodeLimit(); break;
-            case kVariablesLimit: layout.VariablesLimit(); break;
-            case kFileIndex: layout.FileIndex(); break;
-            case kUserInfo: layout.UserInfo(userInfo); break;
-            case kBinc: layout.IncludedFiles(); break;
-            default: break;
+void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
+    for (const SourceModule& module : a.modules) {
+        for (const Statement& statement : module.statements) {
+            if (statement.kind != StatementKind::Directive) continue;
+            ClearLineMarks(a.err);
+            const std::string_view text = module.TextOf(statement);
+            const int32_t line = static_cast<int32_t>(statement.line);
+            Layout layout{a, text, line};
+            switch (statement.index) {
+                case kConst:
+                case kFaddr: layout.Constants(); break;
+                case kByte: layout.NumericVariables(1, 0xFF); break;
+                case kWord: layout.NumericVariables(2, 0xFFFF); break;
+                case kDword: layout.NumericVariables(4, 0xFFFFFFFF); break;
+                case kPtci:
+                case kPtcb:
+                case kPtcw:
+                case kPtcd:
+                case kPtcm:
+                case kPtcs:
+                case kPtcf:
+                    if (insert) {
+                        PatchRecord patch;
+                        patch.text.assign(text);
+                        patch.type = kPatchTypes[static_cast<size_t>(statement.index - kPtci)];
+                        patch.line = line;
+                        a.patches.push_back(std::move(patch));
+                    }
+                    break;
+                case kString: layout.Strings(); break;
+                case kGetAdr: a.pointerInits.push_back({text, line}); break;
+                case kCodeStart: layout.CodeStart(); break;
+                case kVariables: layout.VariablesStart(); break;
+                case kCodeLimit: layout.CodeLimit(); break;
+                case kVariablesLimit: layout.VariablesLimit(); break;
+                case kFileIndex: layout.FileIndex(); break;
+                case kUserInfo: layout.UserInfo(userInfo); break;
+                case kBinc: layout.IncludedFiles(); break;
+                default: break;
+            }
         }
-        a.lines[a.cursor] = {};
     }
-    ++a.cursor;
+}
+
+// The words before the variables: after the layout pass one per line that
+// is neither blank, comment nor directive; after the address pass the words
+// of the code.
+static uint32_t CodeWordsSoFar(const Assembler& a, bool final) {
+    if (final) return a.instructionLines + a.extraWords;
+    uint32_t words = 0;
+    for (const SourceModule& module : a.modules) words += module.provisionalWords;
+    return words;
 }
 
 void PlaceVariables(Assembler& a, bool final) {
-    const uint32_t codeEnd = a.codeStart + 4u * (a.cursor - a.skippedLines + a.extraWords);
+    const uint32_t codeEnd = LabelAddress(a.codeStart, static_cast<int32_t>(CodeWordsSoFar(a, final)));
     if (!final) {
         for (VariableRecord& file : a.includedFiles) {
             a.variablesSize += file.size;
@@ -264,7 +266,7 @@ void PlaceVariables(Assembler& a, bool final) {
     if (final && PlainAddress(a.variablesStart) != 0) address = a.variablesStart;
     for (const VariableRecord& v : a.variables) {
         if (!final && a.LookupSymbol(v.name)) {
-            a.err.name = v.name;
+            a.err.name.assign(v.name);
             a.Raise(&errStruct::variableError, 1, v.line);
         }
         a.DefineVariable(v.name, static_cast<int32_t>(address));

@@ -1,6 +1,7 @@
-// The passes over the line store: layout (directives and declarations),
-// address (labels and queued records), code (words) and the finalisation of
-// the patch directives.
+// The passes over the statements: layout (directives and declarations),
+// address (labels and the records of pseudo-instruction and load/store
+// lines), code (words) and the finalisation of the patch directives, and
+// the fixed order in which a build runs them.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +13,20 @@ namespace vexa {
 
 class Assembler;
 
-// Layout pass: handles the directive line at cursor, blanks it, advances.
-void LayoutLine(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo);
+// Every pass over the loaded modules, in order.
+void RunPasses(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo);
+
+// Layout pass: handles every directive statement.
+void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo);
 // Gives the variables their addresses; provisional first, final after the address pass.
 void PlaceVariables(Assembler& a, bool final);
 
-// Address pass: returns 1 when a label was taken off the line, which is then handled again.
-uint32_t AddressLine(Assembler& a, uint32_t patchAddress);
+// Address pass: labels, and the records of pseudo-instruction and load/store lines.
+void AddressPass(Assembler& a);
 void ResolvePointerInits(Assembler& a);
 
-// Code pass: prepares the current record of the line at cursor for EncodeWord.
-void CodeLine(Assembler& a, uint32_t patchAddress);
+// Code pass: the words of every instruction statement.
+void CodePass(Assembler& a);
 
 void FinalisePatches(Assembler& a);
 

@@ -1,30 +1,12 @@
-// Records that the passes hand on to each other: parsed instructions,
-// variables, patches, pointer initialisers and user information lines.
+// Records that the passes hand on to each other: variables, patches,
+// pointer initialisers and user information lines.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vexa {
-
-// One parsed instruction, filled by the operand parsers and packed by EncodeWord.
-struct InstructionRecord {
-    uint32_t index = 0;
-    uint32_t regcount = 0;
-    int32_t op1 = 0;
-    int32_t op2 = 0;
-    int32_t op3 = 0;
-    bool pending = false;
-    std::string symbol;
-
-    void Reset() {
-        index = 0;
-        regcount = 0;
-        op1 = op2 = op3 = 0;
-        pending = false;
-        symbol.clear();
-    }
-};
 
 enum VariableType : uint32_t {
     kByteVariable = 1,
@@ -35,7 +17,7 @@ enum VariableType : uint32_t {
 };
 
 struct VariableRecord {
-    std::string name;
+    std::string_view name;  // a view into the source
     uint32_t value = 0;
     std::string text;
     uint32_t type = 0;
@@ -64,7 +46,7 @@ struct PatchRecord {
 };
 
 struct PointerInitRecord {
-    std::string text;
+    std::string_view text;  // the line after the keyword, a view into the source
     int32_t line = 0;
 };
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "build/build_state.h"
-#include "build/console.h"
+#include "driver/build_state.h"
+#include "driver/console.h"
 
 namespace vexa::bench {
 

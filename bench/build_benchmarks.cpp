@@ -8,7 +8,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/program_generator.h"
-#include "build/console.h"
+#include "driver/console.h"
 #include "shell/common/application.h"
 
 namespace vexa::bench {

@@ -1,5 +1,5 @@
 # Install rules (the command line, the window when it is built, its desktop
-# entry, the README and docs/) and the Debian package made from them with CPack.
+# entry and icon, the README and docs/) and the Debian package made from them with CPack.
 include(GNUInstallDirs)
 
 install(TARGETS vexa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -7,6 +7,14 @@ if(TARGET vexa-gui)
   install(TARGETS vexa-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/vexa-gui.desktop
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  # The icon the desktop entry names, in the hicolor theme.
+  set(vexa_icons ${PROJECT_SOURCE_DIR}/shell/gui/icons)
+  set(vexa_icon_theme ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
+  foreach(size IN ITEMS 16 32 48 64 128 256)
+    install(FILES ${vexa_icons}/vexa-gui-${size}.png DESTINATION ${vexa_icon_theme}/${size}x${size}/apps
+            RENAME vexa-gui.png)
+  endforeach()
+  install(FILES ${vexa_icons}/vexa-gui.svg DESTINATION ${vexa_icon_theme}/scalable/apps)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vexa)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vexa/docs FILES_MATCHING PATTERN "*.md")

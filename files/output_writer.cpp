@@ -3,11 +3,13 @@
 // written beside its target and moved over it when complete.
 #include "files/output_writer.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "assembler/assembler.h"
-#include "files/line_store.h"
+#include "files/source_loader.h"
 #include "files/paths.h"
 
 namespace vexa {
@@ -28,10 +30,16 @@ void AppendZeroTerminated(std::string& out, const std::string& text) {
     out.push_back('\0');
 }
 
+// The code words least significant byte first, in one piece.
 std::string CodeBytes(const Assembler& a) {
-    std::string bytes;
-    bytes.reserve(4u * a.codeWordCount);
-    for (uint32_t i = 0; i < a.codeWordCount; ++i) AppendLittleEndian(bytes, a.codeWords[i], 4);
+    std::string bytes(4u * a.codeWordCount, '\0');
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!bytes.empty()) std::memcpy(bytes.data(), a.codeWords.data(), bytes.size());
+    } else {
+        for (uint32_t i = 0; i < a.codeWordCount; ++i) {
+            for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<char>((a.codeWords[i] >> (8 * b)) & 0xFF);
+        }
+    }
     return bytes;
 }
 

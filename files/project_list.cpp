@@ -2,7 +2,7 @@
 #include "files/project_list.h"
 
 #include "assembler/assembler.h"
-#include "files/line_store.h"
+#include "files/source_loader.h"
 #include "files/paths.h"
 
 namespace vexa {
@@ -87,22 +87,15 @@ std::string ReversedPathText(std::string_view path) {
 uint32_t LoadProjectSources(Assembler& a, PrjManager& list, std::string_view projectPath) {
     PrepareLoad(a);
     const uint32_t modules = list.Read(projectPath);
-    a.lines.clear();
-    a.sourceTexts.clear();
-    a.lines.reserve(static_cast<size_t>(modules) * kLinesPerSource);
+    std::vector<std::string> paths;
+    paths.reserve(modules);
+    for (uint32_t i = 0; i < modules; ++i) paths.push_back(list.EntryPath(i));
+    const uint32_t lines = LoadModules(a, paths);
     for (uint32_t i = 0; i < modules; ++i) {
-        const std::string path = list.EntryPath(i);
-        std::string text;
-        a.err.name = path;
-        if (!ReadTextFile(path, text)) a.RaiseNoLine(&errStruct::fileError, 1);
-        if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
-        const uint32_t firstLine = a.lineCount;
-        if (!AppendLines(a, std::move(text), kLinesPerSource)) a.RaiseNoLine(&errStruct::stringsLimit, 1);
-        list.SetLineRange(i, static_cast<int32_t>(firstLine), static_cast<int32_t>(a.lineCount) - 1);
+        const ModuleLines range = LinesOfModule(a, i);
+        list.SetLineRange(i, range.firstLine, range.lastLine);
     }
-    a.codeWords.clear();
-    a.codeWords.reserve(a.lineCount);
-    return a.lineCount;
+    return lines;
 }
 
 std::string ListErrorMessage(int errorCode, bool packet) {

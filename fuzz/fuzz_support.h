@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "build/build_driver.h"
-#include "build/console.h"
+#include "driver/build_driver.h"
+#include "driver/console.h"
 #include "shell/common/application.h"
 
 namespace vexa::fuzz {

@@ -54,9 +54,8 @@ std::string AsSourceLine(std::string_view text) {
 // register as the base with offset 0, the generator reads its name as the
 // offset (a0 is also a hexadecimal number). The parsers differ there.
 bool BuildReadsBaseOnly(std::string_view line) {
-    vexa::errStruct err;
     line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ')));
-    const uint32_t index = vexa::FindMnemonic(line, err);
+    const uint32_t index = vexa::FindMnemonic(line);
     if (index == vexa::kEndMarkerIndex || vexa::InstructionTable[index].syntax != '6') return false;
     line.remove_prefix(std::min(line.size(), vexa::MnemonicLength(line) + 1));
     if (vexa::InstructionTable[index].kind != vexa::kPseudoSZX) vexa::NextToken(line);
@@ -89,7 +88,7 @@ void GenerateBoth(vexa::fuzz::FuzzApp& f, std::string_view text) {
     auto reverse = f.app.Generate(text, vexa::Direction::Reverse);
     if (forward.has_value() != reverse.has_value()) Fail("only one direction was generated", text);
     const vexa::Assembler& a = f.app.GetAssembler();
-    if (!a.symbolTable.empty() || !a.pendingRecords.empty() || !a.pendingPairs.empty() || a.codeWordCount != 0) {
+    if (!a.symbolTable.empty() || !a.records.empty() || a.codeWordCount != 0) {
         Fail("the generator left build state behind", text);
     }
     if (!forward) return;

@@ -7,7 +7,7 @@
 #include <bit>
 #include <vector>
 
-#include "assembler/records.h"
+#include "isa/instruction_record.h"
 #include "isa/instruction_table.h"
 #include "isa/registers_keywords.h"
 #include "isa/word_encoder.h"
@@ -163,16 +163,5 @@ std::string DisassembleWord(uint32_t word) {
     return text;
 }
 
-std::string FormatHexValue(int64_t value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    const bool negative = value < 0;
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[magnitude & 0xF]);
-        magnitude >>= 4;
-    } while (magnitude != 0);
-    return negative ? "-" + digits : digits;
-}
 
 }  // namespace vexa

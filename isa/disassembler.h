@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "isa/hex_text.h"
+
 namespace vexa {
 
 // Row of the native instruction whose encoding produces the word, or
@@ -15,9 +17,5 @@ uint32_t FindNativeRow(uint32_t word);
 // The instruction text, such as "ADDIU sp, sp, -4", "LW t0, -4(sp)" or
 // "J 80010000"; "?" when no native row produces the word.
 std::string DisassembleWord(uint32_t word);
-
-// A value as the generator reads it back: lower-case hexadecimal digits
-// without prefix or leading zeros, with '-' in front of a negative value.
-std::string FormatHexValue(int64_t value);
 
 }  // namespace vexa

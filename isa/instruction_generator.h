@@ -1,26 +1,24 @@
 // The single-instruction generator: one typed instruction to its word as
-// 8 hexadecimal digits, forward or byte-reversed.
+// 8 hexadecimal digits, forward or byte-reversed. It keeps no state: every
+// call starts from an empty error record and knows no symbols.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace vexa {
+#include "isa/hex_text.h"
 
-class Assembler;
+namespace vexa {
 
 enum class Direction { Forward, Reverse };
 
 // The console line without a line end: digits, " [F] " or " [R] ", the text as
-// typed. Raises the working record with kind 2 on any error.
-std::string GenerateInstruction(Assembler& a, std::string_view typedText, Direction direction);
+// typed. Throws an errStruct of kind 2 on any error.
+std::string GenerateInstruction(std::string_view typedText, Direction direction);
 
 // The word alone, for callers that need the number.
-uint32_t AssembleSingleInstruction(Assembler& a, std::string_view typedText);
-
-// 8 lower-case hexadecimal digits.
-std::string FormatHexWord(uint32_t word);
+uint32_t AssembleSingleInstruction(std::string_view typedText);
 
 uint32_t ReverseBytes(uint32_t word);
 

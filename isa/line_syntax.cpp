@@ -1,7 +1,6 @@
 // Tokens and operand values.
 #include "isa/line_syntax.h"
 
-#include "assembler/assembler.h"
 
 namespace vexa {
 namespace {
@@ -114,61 +113,60 @@ namespace {
 
 // ResolveValue; with `deferVariables`, a variable written with a suffix keeps
 // its unsplit address and is reported as deferred.
-LayoutValue Resolve(Assembler& a, std::string_view text, int32_t errorKind, bool labelAddresses,
-                    bool deferVariables) {
-    if (IsEmptyNumber(text)) a.RaiseAtCursor(&errStruct::valueError, 2, errorKind);
+LayoutValue Resolve(const OperandEnv& env, std::string_view text, bool labelAddresses, bool deferVariables) {
+    if (IsEmptyNumber(text)) env.Raise(&errStruct::valueError, 2);
     if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant, false};
-    if (auto symbol = a.LookupSymbol(text)) return {symbol->value, symbol->kind, false};
+    if (const Symbol* symbol = env.Find(text)) return {symbol->value, symbol->kind, false};
     const Suffix suffix = SuffixOf(text);
     if (suffix != Suffix::None) {
-        if (auto base = a.LookupSymbol(text.substr(0, text.size() - 3))) {
+        if (const Symbol* base = env.Find(text.substr(0, text.size() - 3))) {
             int32_t v = base->value;
             if (deferVariables && base->kind == kVariable) return {v, kVariable, true};
-            if (labelAddresses && base->kind == kLabel) v = static_cast<int32_t>(a.codeStart + 4u * static_cast<uint32_t>(v));
+            if (labelAddresses && base->kind == kLabel) v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
             return {ApplySuffix(suffix, v), base->kind, false};
         }
     }
-    a.RaiseAtCursor(&errStruct::constantError, 1, errorKind);
+    env.Raise(&errStruct::constantError, 1);
 }
 
 }  // namespace
 
-ResolvedValue ResolveValue(Assembler& a, std::string_view text, int32_t errorKind, bool labelAddresses) {
-    LayoutValue v = Resolve(a, text, errorKind, labelAddresses, false);
+ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses) {
+    LayoutValue v = Resolve(env, text, labelAddresses, false);
     return {v.value, v.kind};
 }
 
-LayoutValue ResolveLayoutValue(Assembler& a, std::string_view text) { return Resolve(a, text, kBuildError, false, true); }
+LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text) { return Resolve(env, text, false, true); }
 
-ProbedValue TryResolveValue(const Assembler& a, std::string_view text) {
+ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) {
     if (text.empty()) return {};
     if (auto number = ParseHexNumber(text)) return {true, static_cast<int32_t>(*number), kConstant, false};
     bool suffix = SuffixOf(text) != Suffix::None;
     std::string_view name = suffix ? text.substr(0, text.size() - 3) : text;
-    if (auto symbol = a.LookupSymbol(name)) return {true, symbol->value, symbol->kind, suffix};
+    if (const Symbol* symbol = symbols.Find(name)) return {true, symbol->value, symbol->kind, suffix};
     return {false, 0, 0, suffix};
 }
 
-ResolvedValue ResolveBranchValue(Assembler& a, std::string_view text) {
+ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
     if (!text.empty() && text.front() == '@') {
-        ResolvedValue v = ResolveValue(a, text.substr(1), kBuildError, false);
-        if (v.kind != kConstant) a.RaiseAtCursor(&errStruct::directiveError, 17);
+        ResolvedValue v = ResolveValue(env, text.substr(1), false);
+        if (v.kind != kConstant) env.Raise(&errStruct::directiveError, 17);
         return {v.value, kAbsoluteTarget};
     }
-    return ResolveValue(a, text, kBuildError, false);
+    return ResolveValue(env, text, false);
 }
 
-int32_t ResolveShiftArgument(Assembler& a, std::string_view text) {
+int32_t ResolveShiftArgument(const SymbolLookup& symbols, errStruct& err, std::string_view text) {
     if (text.empty()) {
-        a.err.kind = kBuildError;
-        a.err.directiveError = 5;
-        throw errStruct(a.err);
+        err.kind = kBuildError;
+        err.directiveError = 5;
+        throw errStruct(err);
     }
     if (auto number = ParseHexNumber(text)) return static_cast<int32_t>(*number);
-    if (auto symbol = a.LookupSymbol(text)) return symbol->value;
-    a.err.kind = kBuildError;
-    a.err.directiveError = 4;
-    throw errStruct(a.err);
+    if (const Symbol* symbol = symbols.Find(text)) return symbol->value;
+    err.kind = kBuildError;
+    err.directiveError = 4;
+    throw errStruct(err);
 }
 
 }  // namespace vexa

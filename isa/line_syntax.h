@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-namespace vexa {
+#include "isa/operand_env.h"
 
-class Assembler;
+namespace vexa {
 
 // Next operand token; the view is advanced past it (its terminator stays).
 std::string_view NextToken(std::string_view& line);
@@ -28,15 +28,15 @@ struct ResolvedValue {
 };
 
 // Value of an operand; raises "Number syntax error" or "Constant name is not
-// define" with the given error kind and line = cursor.
-ResolvedValue ResolveValue(Assembler& a, std::string_view text, int32_t errorKind, bool labelAddresses);
+// define" with the kind and line of the environment.
+ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses);
 
 struct LayoutValue {
     int32_t value = 0;
     int32_t kind = 0;
     bool deferred = false;  // a variable written with a suffix: not split yet
 };
-LayoutValue ResolveLayoutValue(Assembler& a, std::string_view text);
+LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text);
 
 struct ProbedValue {
     bool resolved = false;
@@ -45,13 +45,13 @@ struct ProbedValue {
     bool suffix = false;
 };
 // Never throws.
-ProbedValue TryResolveValue(const Assembler& a, std::string_view text);
+ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text);
 
 // Branch target: '@' marks an absolute address (kind 3).
-ResolvedValue ResolveBranchValue(Assembler& a, std::string_view text);
+ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text);
 
-// Shift count of a pointer initialiser.
-int32_t ResolveShiftArgument(Assembler& a, std::string_view text);
+// Shift count of a pointer initialiser; its errors keep the record's line.
+int32_t ResolveShiftArgument(const SymbolLookup& symbols, errStruct& err, std::string_view text);
 
 // The halves of a 32-bit value as the suffixes take them.
 int32_t HighHalf(int32_t v);         // _hi: rounds for a sign-extended low half

@@ -2,7 +2,6 @@
 // small handler per pseudo-instruction kind.
 #include "isa/operand_rules.h"
 
-#include "assembler/assembler.h"
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
 #include "isa/registers_keywords.h"
@@ -16,29 +15,57 @@ constexpr int32_t kAt = 1;
 constexpr int32_t kSp = 29;
 constexpr int32_t kRa = 31;
 
+// The value rule of SUBI, SUBIU, SREG, LREG, SRET, LRET, SPSU and SPSD: the
+// checks of the kind and the field that the value becomes.
+int32_t PseudoValueField(const OperandEnv& env, uint32_t kind, int32_t v) {
+    switch (kind) {
+        case kPseudoSUBI:
+            if ((static_cast<uint32_t>(v) & 0xFFFF0000u) != 0) env.Raise(&errStruct::valueError, 4);
+            return -v;
+        case kPseudoSPSU:
+        case kPseudoSPSD:
+            if (v % 4 != 0) env.Raise(&errStruct::evenError, 3);
+            if (v < 0) env.Raise(&errStruct::valueError, 6);
+            CheckImmediate16(env, v);
+            return kind == kPseudoSPSU ? -v : v;
+        default: CheckImmediate16(env, v); return v;
+    }
+}
+
 // The state of one line being parsed.
 struct LineParser {
-    Assembler& a;
+    const OperandEnv& env;
     const InstructionDef& row;
     std::string_view ops;
     const OperandContext& ctx;
     InstructionRecord& rec;
+    InstructionRecord& extra;
 
     std::string_view Token() { return NextToken(ops); }
-    int32_t Register(std::string_view text) { return FindRegister(text, a.err, a.cursor); }
+    int32_t Register(std::string_view text) { return FindRegister(text, env.err, env.line); }
     int32_t Register() { return Register(Token()); }
 
     // A value operand; labels written with a suffix stand for their address
     // where `labelAddresses` asks for it (build only).
     ResolvedValue Value(std::string_view text, bool labelAddresses = false) {
-        return ResolveValue(a, text, ctx.errorKind, ctx.build && labelAddresses);
+        return ResolveValue(env, text, ctx.build && labelAddresses);
     }
-    // Values of kinds that the address pass reads.
-    int32_t LayoutOrValue(std::string_view text) {
-        return ctx.build ? ResolveLayoutValue(a, text).value : Value(text).value;
+    // The value of SUBI, SUBIU, SREG, LREG, SRET, LRET, SPSU and SPSD: a
+    // variable written with a suffix waits until its address is final.
+    void PseudoValue(std::string_view text) {
+        if (ctx.build) {
+            LayoutValue v = ResolveLayoutValue(env, text);
+            if (v.deferred) {
+                MakePending(rec, text, kFixPseudoValue);
+                return;
+            }
+            rec.op3 = PseudoValueField(env, row.kind, v.value);
+            return;
+        }
+        rec.op3 = PseudoValueField(env, row.kind, Value(text).value);
     }
 
-    void Immediate16(int32_t v) { CheckImmediate16(a, v, ctx.errorKind); }
+    void Immediate16(int32_t v) { CheckImmediate16(env, v); }
 
     // Branch target of syntax A and B, BEQZ, BNEZ, SKIP and SKIR.
     int32_t BranchTarget(std::string_view text) {
@@ -47,23 +74,24 @@ struct LineParser {
             Immediate16(v);
             return v;
         }
-        ResolvedValue v = ResolveBranchValue(a, text);
-        return ComputeBranchOffset(a, v.value, v.kind, ctx.wordIndex, ctx.patchAddress);
+        ResolvedValue v = ResolveBranchValue(env, text);
+        return ComputeBranchOffset(env, v.value, v.kind, ctx.wordIndex, ctx.patchAddress);
     }
 
     // A pseudo-instruction's target that names a label further down waits
     // for the code pass.
     void PseudoBranchTarget(std::string_view text) {
-        if (ctx.build && !text.empty() && text.front() != '@' && !TryResolveValue(a, text).resolved) {
-            MakePending(rec, text);
+        if (ctx.build && !text.empty() && text.front() != '@' && !TryResolveValue(env.symbols, text).resolved) {
+            MakePending(rec, text, kFixBranch);
             return;
         }
         rec.op3 = BranchTarget(text);
     }
 
-    static void MakePending(InstructionRecord& r, std::string_view text) {
+    static void MakePending(InstructionRecord& r, std::string_view text, uint8_t fixup) {
         r.pending = true;
-        r.symbol.assign(text);
+        r.symbol = text;
+        r.fixup = fixup;
         r.op3 = 0;
     }
 
@@ -72,36 +100,37 @@ struct LineParser {
         if (!ctx.build) {
             rec.op3 = v.value % 4 == 0 ? v.value / 4 : -1;
         } else if (v.kind == kVariable) {
-            a.RaiseAtCursor(&errStruct::valueError, 5);
+            env.Raise(&errStruct::valueError, 5);
         } else if (v.kind == kLabel) {
-            rec.op3 = static_cast<int32_t>(a.codeStart / 4 + static_cast<uint32_t>(v.value));
+            rec.op3 = static_cast<int32_t>(LabelAddress(env.codeStart, v.value) / 4);
         } else if (v.value % 4 == 0) {
             rec.op3 = v.value / 4;
         } else {
-            a.err.kind = kBuildError;
-            a.err.evenError = 1;
-            a.err.line = static_cast<int32_t>(a.cursor);
+            env.err.kind = kBuildError;
+            env.err.evenError = 1;
+            env.err.line = env.line;
             rec.op3 = v.value;
         }
-        CheckJumpTarget(a, rec.op3, ctx.errorKind);
+        CheckJumpTarget(env, rec.op3);
     }
 
     // The extra LUI of a two-word form writes the line's base register.
     void TwoWordForm() {
-        InstructionRecord& lui = a.extra;
+        InstructionRecord& lui = extra;
         lui.Reset();
-        lui.index = Assembler::kLuiIndex;
+        lui.index = kRowLUI;
         lui.regcount = 1;
         lui.op1 = rec.op2;
         lui.pending = rec.pending;
         lui.symbol = rec.symbol;
+        lui.fixup = row.syntax == 'D' ? kFixSplitAddress : kFixSplitValue;
     }
     void KnownSplit(int32_t v, bool isLi) {
         TwoWordForm();
-        SplitValue(v, isLi, a.extra.op3, rec.op3);
+        SplitValue(v, isLi, extra.op3, rec.op3);
     }
     void PendingSplit(std::string_view text) {
-        MakePending(rec, text);
+        MakePending(rec, text, kFixNone);
         TwoWordForm();
     }
 
@@ -133,7 +162,7 @@ bool LineParser::Native() {
             rec.op1 = Register();
             rec.op2 = Register();
             rec.op3 = Value(Token(), true).value;
-            CheckUpperBound(a, rec.op3, 0x1F, ctx.errorKind);
+            CheckUpperBound(env, rec.op3, 0x1F);
             break;
         case '5':
             rec.op1 = Register();
@@ -144,11 +173,11 @@ bool LineParser::Native() {
         case '7': JumpTarget(Token()); break;
         case '8':
             rec.op3 = Value(Token()).value;
-            CheckUpperBound(a, rec.op3, 0xFFFFF, ctx.errorKind);
+            CheckUpperBound(env, rec.op3, 0xFFFFF);
             break;
         case '9':
             rec.op3 = Value(Token()).value;
-            CheckUpperBound(a, rec.op3, 0x1FFFFFF, ctx.errorKind);
+            CheckUpperBound(env, rec.op3, 0x1FFFFFF);
             break;
         case 'A':
             rec.op1 = Register();
@@ -172,7 +201,7 @@ bool LineParser::LoadStore() {
     if (!ctx.build) {
         rec.op3 = Value(Token()).value;
         rec.op2 = Register();
-        CheckUpperBound(a, rec.op3, 0xFFFF, ctx.errorKind);
+        CheckUpperBound(env, rec.op3, 0xFFFF);
         return false;
     }
     OffsetToken offset = NextOffsetToken(ops);
@@ -181,7 +210,7 @@ bool LineParser::LoadStore() {
         rec.op2 = Register(offset.token);
         return false;
     }
-    LayoutValue v = ResolveLayoutValue(a, offset.token);
+    LayoutValue v = ResolveLayoutValue(env, offset.token);
     std::string_view base = Token();
     const bool baseGiven = !base.empty() || zeroStore;
     rec.op2 = baseGiven ? Register(base) : rec.op1;
@@ -196,7 +225,7 @@ bool LineParser::LoadStore() {
         return true;
     }
     if (v.deferred) {
-        MakePending(rec, offset.token);
+        MakePending(rec, offset.token, kFixValue);
         return false;
     }
     if (large) {
@@ -210,7 +239,7 @@ bool LineParser::LoadStore() {
 // LI and LA.
 bool LineParser::LoadImmediate(std::string_view second) {
     const bool isLi = row.kind == kPseudoLI;
-    int32_t base = ProbeRegister(second, a.err);
+    int32_t base = ProbeRegister(second, env.err);
     const bool baseGiven = ctx.build ? base >= 1 : base >= 0;
     std::string_view text = second;
     if (baseGiven) {
@@ -219,24 +248,24 @@ bool LineParser::LoadImmediate(std::string_view second) {
     }
     if (!ctx.build) {
         rec.op3 = Value(text).value;
-        if ((static_cast<uint32_t>(rec.op3) & 0xFFFF0000u) != 0) a.RaiseAtCursor(&errStruct::valueError, 4, ctx.errorKind);
+        if ((static_cast<uint32_t>(rec.op3) & 0xFFFF0000u) != 0) env.Raise(&errStruct::valueError, 4);
         return false;
     }
-    ProbedValue probe = TryResolveValue(a, text);
+    ProbedValue probe = TryResolveValue(env.symbols, text);
     const bool label = probe.resolved && probe.kind == kLabel;
     if (!baseGiven) rec.op2 = rec.op1;  // the two-word forms and suffixed values use the destination as base
     if ((!probe.resolved || label) && probe.suffix) {
-        MakePending(rec, text);
+        MakePending(rec, text, kFixAddressValue);
         return false;
     }
     if (!probe.resolved || label) {
         PendingSplit(text);
         return true;
     }
-    LayoutValue v = ResolveLayoutValue(a, text);
+    LayoutValue v = ResolveLayoutValue(env, text);
     if (v.kind == kVariable) {
         if (v.deferred) {
-            MakePending(rec, text);
+            MakePending(rec, text, kFixAddressValue);
             return false;
         }
         PendingSplit(text);
@@ -257,7 +286,7 @@ bool LineParser::Pseudo() {
     if (kind < kPseudoSRET || kind == kPseudoBRZ) {
         rec.op1 = Register();
         second = Token();
-        if (a.HasMarks()) a.ThrowMarked(ctx.errorKind, static_cast<int32_t>(a.cursor));
+        if (HasMarks(env.err)) env.ThrowMarked(env.errorKind);
     }
     // The optional second register of INC-like forms, defaulting to the first.
     auto secondOrFirst = [&] { return second.empty() ? rec.op1 : Register(second); };
@@ -273,7 +302,7 @@ bool LineParser::Pseudo() {
         case kPseudoDECU: rec.op2 = secondOrFirst(); rec.op3 = -1; break;
         case kPseudoCOPY: rec.op2 = Register(second); rec.op3 = 0; break;
         case kPseudoSUBI: {
-            int32_t source = ProbeRegister(second, a.err);
+            int32_t source = ProbeRegister(second, env.err);
             std::string_view text = second;
             if (source >= 0) {
                 rec.op2 = source;
@@ -281,9 +310,7 @@ bool LineParser::Pseudo() {
             } else {
                 rec.op2 = rec.op1;
             }
-            int32_t v = LayoutOrValue(text);
-            if ((static_cast<uint32_t>(v) & 0xFFFF0000u) != 0) a.RaiseAtCursor(&errStruct::valueError, 4, ctx.errorKind);
-            rec.op3 = -v;
+            PseudoValue(text);
             break;
         }
         case kPseudoMULD:
@@ -298,29 +325,22 @@ bool LineParser::Pseudo() {
         case kPseudoSREG:
         case kPseudoLREG:
             rec.op2 = kSp;
-            rec.op3 = LayoutOrValue(second);
-            Immediate16(rec.op3);
+            PseudoValue(second);
             break;
         case kPseudoSRET:
         case kPseudoLRET:
             rec.op1 = kRa;
             rec.op2 = kSp;
-            rec.op3 = LayoutOrValue(Token());
-            Immediate16(rec.op3);
+            PseudoValue(Token());
             break;
         case kPseudoRET: rec.op1 = kRa; break;
         case kPseudoSPU: rec.op1 = rec.op2 = kSp; rec.op3 = -4; break;
         case kPseudoSPD: rec.op1 = rec.op2 = kSp; rec.op3 = 4; break;
         case kPseudoSPSU:
-        case kPseudoSPSD: {
-            int32_t v = LayoutOrValue(Token());
-            if (v % 4 != 0) a.RaiseAtCursor(&errStruct::evenError, 3, ctx.errorKind);
-            if (v < 0) a.RaiseAtCursor(&errStruct::valueError, 6, ctx.errorKind);
-            Immediate16(v);
+        case kPseudoSPSD:
+            PseudoValue(Token());
             rec.op1 = rec.op2 = kSp;
-            rec.op3 = kind == kPseudoSPSU ? -v : v;
             break;
-        }
         case kPseudoCALR: rec.op1 = kRa; rec.op2 = Register(); break;
         case kPseudoBRZ:
             rec.op2 = kZr;
@@ -330,12 +350,39 @@ bool LineParser::Pseudo() {
             rec.op1 = kZr;
             PseudoBranchTarget(Token());
             break;
-        default: a.RaiseAtCursor(&errStruct::instructionError, 4, ctx.errorKind);
+        default: env.Raise(&errStruct::instructionError, 4);
     }
     return false;
 }
 
 }  // namespace
+
+void ResolveFixup(const OperandEnv& env, InstructionRecord& rec, InstructionRecord* low, const OperandContext& context) {
+    if (!rec.pending) return;
+    const ResolvedValue v = ResolveValue(env, rec.symbol, false);
+    switch (rec.fixup) {
+        case kFixSplitValue:
+        case kFixSplitAddress: {
+            int32_t value = v.value;
+            if (rec.fixup == kFixSplitAddress && v.kind == kLabel) value = static_cast<int32_t>(LabelAddress(env.codeStart, value));
+            const bool isLi = low != nullptr && InstructionTable[low->index].kind == kPseudoLI;
+            int32_t lowHalf = 0;
+            SplitValue(value, isLi, rec.op3, lowHalf);
+            if (low != nullptr) {
+                low->op3 = lowHalf;
+                low->pending = false;
+            }
+            break;
+        }
+        case kFixBranch: rec.op3 = ComputeBranchOffset(env, v.value, v.kind, context.wordIndex, context.patchAddress); break;
+        case kFixAddressValue:
+            rec.op3 = v.kind == kLabel ? ResolveValue(env, rec.symbol, true).value : v.value;
+            break;
+        case kFixPseudoValue: rec.op3 = PseudoValueField(env, InstructionTable[rec.index].kind, v.value); break;
+        default: rec.op3 = v.value; break;
+    }
+    rec.pending = false;
+}
 
 uint32_t RegisterCount(const InstructionDef& row) {
     switch (row.syntax) {
@@ -363,9 +410,10 @@ void SplitValue(int32_t value, bool isLi, int32_t& high, int32_t& low) {
     if (low >= 0x8000 && !isLi) high += 1;
 }
 
-int32_t ComputeBranchOffset(Assembler& a, int32_t value, int32_t kind, int32_t wordIndex, uint32_t patchAddress) {
+int32_t ComputeBranchOffset(const OperandEnv& env, int32_t value, int32_t kind, int32_t wordIndex,
+                            uint32_t patchAddress) {
     int32_t offset = value;
-    const uint32_t start = a.codeStart & 0x7FFFFFFFu;
+    const uint32_t start = env.codeStart & 0x7FFFFFFFu;
     const uint32_t patch = patchAddress & 0x7FFFFFFFu;
     switch (kind) {
         case kConstant: break;
@@ -373,27 +421,27 @@ int32_t ComputeBranchOffset(Assembler& a, int32_t value, int32_t kind, int32_t w
             offset = patchAddress == 0 ? value - (wordIndex + 1)
                                        : value - 1 - static_cast<int32_t>(patch - start) / 4;
             break;
-        case kVariable: a.RaiseAtCursor(&errStruct::valueError, 5);
+        case kVariable: env.Raise(&errStruct::valueError, 5, kBuildError);
         case kAbsoluteTarget: {
             const uint32_t target = static_cast<uint32_t>(value);
             offset = patchAddress == 0
-                         ? static_cast<int32_t>(target - a.codeStart) / 4 - (wordIndex + 1)
+                         ? static_cast<int32_t>(target - env.codeStart) / 4 - (wordIndex + 1)
                          : static_cast<int32_t>((target & 0x7FFFFFFFu) - patch) / 4 - 1;
-            if (offset > 0x7FFF || offset < -0x8000) a.RaiseAtCursor(&errStruct::directiveError, 16);
+            if (offset > 0x7FFF || offset < -0x8000) env.Raise(&errStruct::directiveError, 16, kBuildError);
             break;
         }
         default: break;
     }
-    CheckImmediate16(a, offset, kBuildError);
+    CheckImmediate16(env, offset);
     return offset;
 }
 
-bool ParseOperands(Assembler& a, uint32_t index, std::string_view operands, const OperandContext& context) {
+bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view operands, const OperandContext& context,
+                   InstructionRecord& rec, InstructionRecord& extra) {
     const InstructionDef& row = InstructionTable[index];
-    InstructionRecord& rec = a.current;
     rec.index = index;
     rec.regcount = RegisterCount(row);
-    LineParser parser{a, row, operands, context, rec};
+    LineParser parser{env, row, operands, context, rec, extra};
     if (row.syntax == 'D') return parser.Pseudo();
     if (row.syntax == '6') return parser.LoadStore();
     return parser.Native();

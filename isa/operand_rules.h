@@ -3,37 +3,56 @@
 // offsets, jump targets and the two-word forms of a build.
 //
 // One parser serves the generator and the build; the context says which
-// rules apply.
+// rules apply. A value that cannot be known yet is kept as a symbol
+// reference with the fix-up that completes it later.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "isa/instruction_record.h"
+#include "isa/operand_env.h"
+
 namespace vexa {
 
-class Assembler;
 struct InstructionDef;
 
 struct OperandContext {
     bool build = false;         // build rules (symbols, offsets to labels, two-word forms)
-    int32_t errorKind = 2;      // kind of the raised records
     int32_t wordIndex = 0;      // W of the line in the code (build)
     uint32_t patchAddress = 0;  // the ptci address, 0 in the code
 };
 
-constexpr OperandContext GeneratorContext() { return {false, 2, 0, 0}; }
+constexpr OperandContext GeneratorContext() { return {false, 0, 0}; }
 constexpr OperandContext BuildContext(int32_t wordIndex, uint32_t patchAddress) {
-    return {true, 1, wordIndex, patchAddress};
+    return {true, wordIndex, patchAddress};
 }
 
-// Parses the operand text of row `index` into the current record (and, for a
-// two-word form of a build, the extra record). Register errors are marked,
-// not thrown; the caller throws them at the end of the line. Returns true
-// when the line takes the two-word form.
-bool ParseOperands(Assembler& a, uint32_t index, std::string_view operands, const OperandContext& context);
+// How a pending record is completed once every symbol is final.
+enum Fixup : uint8_t {
+    kFixNone = 0,
+    kFixValue,         // the value as resolved (loads and stores)
+    kFixAddressValue,  // LI, LA: a label written with a suffix takes the half of its address
+    kFixBranch,        // BEQZ, BNEZ, SKIP, SKIR: the branch-offset rule
+    kFixPseudoValue,   // SUBI, SUBIU, SREG, LREG, SRET, LRET, SPSU, SPSD: the kind's value rule
+    kFixSplitValue,    // the LUI of a load or store: split the value as resolved
+    kFixSplitAddress,  // the LUI of LI or LA: split, a label giving its address
+};
+
+// Parses the operand text of row `index` into `rec` (and, for a two-word
+// form of a build, the LUI into `extra`). Register errors are marked, not
+// thrown; the caller throws them at the end of the line. Returns true when
+// the line takes the two-word form.
+bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view operands, const OperandContext& context,
+                   InstructionRecord& rec, InstructionRecord& extra);
+
+// Completes a pending record. For the LUI of a two-word form, `low` is the
+// line's own record, which receives the low half.
+void ResolveFixup(const OperandEnv& env, InstructionRecord& rec, InstructionRecord* low, const OperandContext& context);
 
 // The branch-offset rule of a build for a resolved target.
-int32_t ComputeBranchOffset(Assembler& a, int32_t value, int32_t kind, int32_t wordIndex, uint32_t patchAddress);
+int32_t ComputeBranchOffset(const OperandEnv& env, int32_t value, int32_t kind, int32_t wordIndex,
+                            uint32_t patchAddress);
 
 // Split of a 32-bit value for a two-word form; LI keeps the high half as is.
 void SplitValue(int32_t value, bool isLi, int32_t& high, int32_t& low);

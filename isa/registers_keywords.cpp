@@ -24,6 +24,8 @@ constexpr uint32_t PairKey(std::string_view name) {
     return (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 8) | static_cast<unsigned char>(name[1]);
 }
 
+}  // namespace
+
 int32_t RegisterNumber(std::string_view text) {
     static const auto keys = [] {
         std::array<uint32_t, 32> k{};
@@ -37,13 +39,12 @@ int32_t RegisterNumber(std::string_view text) {
     }
     return -1;
 }
-}  // namespace
 
-int32_t FindRegister(std::string_view text, errStruct& err, uint32_t cursor) {
+int32_t FindRegister(std::string_view text, errStruct& err, int32_t line) {
     int32_t number = RegisterNumber(text);
     if (number < 0) {
         err.kind = kBuildError;
-        err.line = static_cast<int32_t>(cursor);
+        err.line = line;
         if (err.regIndex == 0) err.reg1Error = 1;
         if (err.regIndex == 1) err.reg2Error = 1;
         if (err.regIndex == 2) err.reg3Error = 1;
@@ -58,20 +59,12 @@ int32_t ProbeRegister(std::string_view text, errStruct& err) {
     return number;
 }
 
-int32_t FindKeyword(std::string_view line, errStruct& err, uint32_t& skippedLines) {
-    err.kind = 0;
-    err.instructionError = 0;
-    err.regIndex = 0;
-    err.reg1Error = err.reg2Error = err.reg3Error = 0;
-    err.line = -1;
+int32_t FindKeyword(std::string_view line) {
     // Every keyword begins with a lower-case letter; instruction lines do not.
     if (line.empty() || line.front() < 'a' || line.front() > 'z') return kNoKeyword;
     std::string_view word = line.substr(0, MnemonicLength(line));
     for (size_t i = 0; i < KeywordTable.size(); ++i) {
-        if (KeywordTable[i] == word) {
-            ++skippedLines;
-            return static_cast<int32_t>(i);
-        }
+        if (KeywordTable[i] == word) return static_cast<int32_t>(i);
     }
     return kNoKeyword;
 }

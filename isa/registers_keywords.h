@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "build/err_struct.h"
+#include "isa/err_struct.h"
 
 namespace vexa {
 
@@ -20,13 +20,14 @@ enum Keyword : int32_t {
     kNoKeyword = 22,
 };
 
+// Register number of the text, or -1.
+int32_t RegisterNumber(std::string_view text);
 // Register number of the text, or -1 after marking the register error of the
-// current position (kind 1, line = cursor). Counts the operand in regIndex.
-int32_t FindRegister(std::string_view text, errStruct& err, uint32_t cursor);
+// current position (build kind, the given line). Counts the operand in regIndex.
+int32_t FindRegister(std::string_view text, errStruct& err, int32_t line);
 // Register number or -1; counts a match in regIndex and marks nothing.
 int32_t ProbeRegister(std::string_view text, errStruct& err);
-// Keyword index of the line's first word, or 22. A match counts the line in
-// skippedLines. Resets the working record for the new line first.
-int32_t FindKeyword(std::string_view line, errStruct& err, uint32_t& skippedLines);
+// Keyword index of the line's first word, or kNoKeyword.
+int32_t FindKeyword(std::string_view line);
 
 }  // namespace vexa

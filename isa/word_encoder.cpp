@@ -1,7 +1,6 @@
 // One line per bit layout, keyed by the encoding letter of the row.
 #include "isa/word_encoder.h"
 
-#include "assembler/assembler.h"
 #include "isa/instruction_table.h"
 
 namespace vexa {
@@ -39,26 +38,16 @@ uint32_t PackWord(const InstructionRecord& r) {
     }
 }
 
-uint32_t EncodeWord(Assembler& a, bool emit) {
-    uint32_t word = PackWord(a.current);
-    if (emit) {
-        if (a.codeWords.size() <= a.codeWordCount) a.codeWords.resize(a.codeWordCount + 1);
-        a.codeWords[a.codeWordCount++] = word;
-        ++a.cursor;
-    }
-    return word;
+void CheckImmediate16(const OperandEnv& env, int32_t value) {
+    if (value < -0x10000 || value > 0xFFFF) env.Raise(&errStruct::valueError, 4);
 }
 
-void CheckImmediate16(Assembler& a, int32_t value, int32_t errorKind) {
-    if (value < -0x10000 || value > 0xFFFF) a.RaiseAtCursor(&errStruct::valueError, 4, errorKind);
+void CheckUpperBound(const OperandEnv& env, int32_t value, int32_t maximum) {
+    if (value > maximum) env.Raise(&errStruct::valueError, 4);
 }
 
-void CheckUpperBound(Assembler& a, int32_t value, int32_t maximum, int32_t errorKind) {
-    if (value > maximum) a.RaiseAtCursor(&errStruct::valueError, 4, errorKind);
-}
-
-void CheckJumpTarget(Assembler& a, int32_t value, int32_t errorKind) {
-    if ((U(value) & 0x0FFFFFFFu) > 0x3FFFFFFu) a.RaiseAtCursor(&errStruct::valueError, 4, errorKind);
+void CheckJumpTarget(const OperandEnv& env, int32_t value) {
+    if ((U(value) & 0x0FFFFFFFu) > 0x3FFFFFFu) env.Raise(&errStruct::valueError, 4);
 }
 
 }  // namespace vexa

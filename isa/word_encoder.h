@@ -3,21 +3,17 @@
 
 #include <cstdint>
 
-#include "assembler/records.h"
+#include "isa/instruction_record.h"
+#include "isa/operand_env.h"
 
 namespace vexa {
-
-class Assembler;
 
 // The word of the record by its row's encoding letter and code.
 uint32_t PackWord(const InstructionRecord& record);
 
-// PackWord; with emit, the word is appended to codeWords and cursor advances.
-uint32_t EncodeWord(Assembler& a, bool emit);
-
-// Range checks; each raises "Value is too large" with the given error kind.
-void CheckImmediate16(Assembler& a, int32_t value, int32_t errorKind);
-void CheckUpperBound(Assembler& a, int32_t value, int32_t maximum, int32_t errorKind);
-void CheckJumpTarget(Assembler& a, int32_t value, int32_t errorKind);
+// Range checks; each raises "Value is too large" with the environment's kind.
+void CheckImmediate16(const OperandEnv& env, int32_t value);
+void CheckUpperBound(const OperandEnv& env, int32_t value, int32_t maximum);
+void CheckJumpTarget(const OperandEnv& env, int32_t value);
 
 }  // namespace vexa

@@ -4,7 +4,9 @@
 //
 // case.txt      key=value lines: input (main.vexa), output (code.psx),
 //               mode (new or insert), image (hex size and fill byte of an
-//               existing output file), user_info (on), exit (ok or error)
+//               existing output file), user_info (on), exit (ok or error),
+//               file (name, hex size and fill byte of a file made in the
+//               scratch directory, for sizes too large to keep in a folder)
 // console.txt   the expected console text; LF stands for CR LF, {dir} for the
 //               scratch directory with its trailing separator, {rdir} for its
 //               components in reverse order (as packet module names show them)
@@ -119,6 +121,12 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
         dir.Write(keys.count("output") ? keys["output"] : "code.psx",
                   std::string(std::stoul(size, nullptr, 16), static_cast<char>(std::stoul(fill, nullptr, 16))));
     }
+    if (keys.count("file")) {
+        std::istringstream spec(keys["file"]);
+        std::string name, size, fill;
+        spec >> name >> size >> fill;
+        dir.Write(name, std::string(std::stoul(size, nullptr, 16), static_cast<char>(std::stoul(fill, nullptr, 16))));
+    }
     const bool existed = fs::exists(output);
     const std::string before = existed ? ReadFile(output) : std::string();
 
@@ -146,7 +154,7 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
     // The next build starts from the reset state.
     const Assembler& a = t.app.GetAssembler();
     EXPECT_TRUE(a.symbolTable.empty());
-    EXPECT_TRUE(a.variables.empty() && a.patches.empty() && a.pendingRecords.empty());
+    EXPECT_TRUE(a.variables.empty() && a.patches.empty() && a.records.empty());
     EXPECT_EQ(a.codeStart, 0u);
     EXPECT_EQ(a.fileIndex, 0xF800u);
 }

@@ -9,15 +9,12 @@
 #include "assembler/assembler.h"
 #include "files/paths.h"
 #include "files/project_list.h"
+#include "isa/hex_text.h"
 
 namespace vexa::cli {
 namespace {
 
-std::string Hex(uint32_t value, bool upper) {
-    char digits[9];
-    std::snprintf(digits, sizeof digits, upper ? "%08X" : "%08x", value);
-    return digits;
-}
+std::string Hex(uint32_t value, bool upper) { return FormatHexWord(value, upper); }
 
 // The lines of a source file as the line store holds them: split at LF.
 std::vector<std::string> SourceLines(const std::string& path) {
@@ -78,11 +75,11 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
     pending_ = {};
     havePending_ = true;
 
-    for (const auto& [name, symbol] : a.symbolTable) {
+    for (const auto& [name, symbol] : a.symbolTable.Ordered()) {
         if (symbol.kind == kLabel) {
-            pending_.symbols.push_back({a.codeStart + 4u * static_cast<uint32_t>(symbol.value), name});
+            pending_.symbols.push_back({LabelAddress(a.codeStart, symbol.value), std::string(name)});
         } else if (symbol.kind == kVariable) {
-            pending_.symbols.push_back({static_cast<uint32_t>(symbol.value), name});
+            pending_.symbols.push_back({static_cast<uint32_t>(symbol.value), std::string(name)});
         }
     }
 
@@ -91,7 +88,7 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t storeLine = a.wordLines[i];
         ListingRow row;
-        row.address = a.codeStart + 4u * i;
+        row.address = LabelAddress(a.codeStart, static_cast<int32_t>(i));
         row.words.push_back(a.codeWords[i]);
         if (i + 1 < count && a.wordLines[i + 1] == storeLine) row.words.push_back(a.codeWords[++i]);
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build/error_reporter.h"
+#include "driver/error_reporter.h"
 
 namespace vexa::cli {
 

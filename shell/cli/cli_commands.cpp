@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "build/console.h"
+#include "driver/console.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/command_options.h"
 #include "shell/cli/dis_command.h"
@@ -173,8 +173,7 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     Terminal t;
     t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
-    t.app.Driver().StartBuild(input, output, insert);
-    t.app.Driver().WaitForBuild();
+    t.app.Driver().BuildOnThisThread(input, output, insert);
     if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
     return outputs.WriteFiles() ? kExitOk : kExitFailed;
 }

@@ -58,11 +58,7 @@ std::optional<uint32_t> ParseAddress(std::string_view text) {
     return ParseDigits(text, 16);
 }
 
-std::string Hex8(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
-    return text;
-}
+std::string Hex8(uint32_t value) { return FormatHexWord(value, true); }
 
 void PrintLine(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);

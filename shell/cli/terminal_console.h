@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "build/build_state.h"
-#include "build/console.h"
+#include "driver/build_state.h"
+#include "driver/console.h"
 
 namespace vexa {
 

@@ -10,7 +10,7 @@ std::optional<std::string> Application::Generate(std::string_view typedText, Dir
     state_.buildMode = BuildMode::Single;
     console_.MoveCaretToEnd();
     try {
-        std::string line = GenerateInstruction(assembler_, typedText, direction);
+        std::string line = GenerateInstruction(typedText, direction);
         console_.Print(line + "\r\n");
         host_.Sound(Beep::Information);
         return line;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "assembler/assembler.h"
-#include "build/build_driver.h"
+#include "driver/build_driver.h"
 #include "files/project_list.h"
 #include "isa/instruction_generator.h"
 

@@ -1,6 +1,6 @@
 #include "shell/common/info_texts.h"
 
-#include "build/console.h"
+#include "driver/console.h"
 
 namespace vexa {
 

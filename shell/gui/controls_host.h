@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "build/build_state.h"
+#include "driver/build_state.h"
 
 namespace vexa::gui {
 

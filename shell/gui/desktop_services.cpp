@@ -13,15 +13,21 @@ namespace {
 
 constexpr int kFileManagerTimeoutMs = 5000;
 
-bool AskFileManager(const QString& path) {
+// True when the file manager took the request; otherwise why not.
+bool AskFileManager(const QString& path, QString& whyNot) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
+    if (!bus.isConnected()) {
+        whyNot = QStringLiteral("no D-Bus session bus to ask a file manager");
+        return false;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, kFileManagerTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    if (reply.type() == QDBusMessage::ReplyMessage) return true;
+    whyNot = QStringLiteral("no file manager answered on D-Bus (%1: %2)").arg(reply.errorName(), reply.errorMessage());
+    return false;
 }
 
 }  // namespace
@@ -43,10 +49,14 @@ QString RunFileDialog(QWidget* parent, const FileRequest& request) {
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
-void ShowFileInBrowser(const QString& path) {
+bool ShowFileInBrowser(const QString& path, QString* whyNot) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (AskFileManager(absolute)) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(absolute).absolutePath()));
+    QString managerProblem;
+    if (AskFileManager(absolute, managerProblem)) return true;
+    const QString folder = QFileInfo(absolute).absolutePath();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return true;
+    if (whyNot) *whyNot = QStringLiteral("%1, and no program opens the folder %2").arg(managerProblem, folder);
+    return false;
 }
 
 }  // namespace vexa::gui

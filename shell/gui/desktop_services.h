@@ -24,7 +24,8 @@ struct FileRequest {
 QString RunFileDialog(QWidget* parent, const FileRequest& request);
 
 // Asks the desktop's file manager to show the file selected; when no file
-// manager answers, opens the folder that holds it.
-void ShowFileInBrowser(const QString& path);
+// manager answers, opens the folder that holds it. False when neither could
+// be done, with the reasons in whyNot when it is given.
+bool ShowFileInBrowser(const QString& path, QString* whyNot = nullptr);
 
 }  // namespace vexa::gui

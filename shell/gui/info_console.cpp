@@ -5,9 +5,12 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
+#include <QThread>
 
 #include "shell/gui/gui_thread.h"
 
@@ -32,9 +35,19 @@ InfoConsole::InfoConsole(QPlainTextEdit* view, QAbstractButton* copyButton)
     : QObject(view), view_(view), copyButton_(copyButton) {
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &InfoConsole::ShowMenu);
+    // The window system turns a right click and the menu key into a context
+    // menu request, but not Shift+F10.
+    auto* menuKeys = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), view_);
+    menuKeys->setContext(Qt::WidgetShortcut);
+    connect(menuKeys, &QShortcut::activated, this, &InfoConsole::ShowMenu);
 }
 
 void InfoConsole::Print(std::string_view text) {
+    std::string shown;
+    if (workerText_ && QThread::currentThread() != thread()) {
+        shown = workerText_(text);
+        text = shown;
+    }
     const QString converted = FromBytes(text);
     CallOnOwnerThread(this, [this, &converted] { InsertAtCaret(converted); });
 }
@@ -103,7 +116,7 @@ void InfoConsole::Clear() {
     if (copyButton_) copyButton_->setEnabled(false);
 }
 
-void InfoConsole::ShowMenu(const QPoint&) {
+void InfoConsole::ShowMenu() {
     std::unique_ptr<QMenu> menu = BuildMenu();
     menu->exec(QCursor::pos());
 }

@@ -8,11 +8,12 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "build/console.h"
+#include "driver/console.h"
 
 class QMenu;
 
@@ -25,6 +26,11 @@ public:
     // The view shows the text; the copy button is the dialog's "Copy", which
     // the console's Clear disables and whose state greys "Copy Instruction".
     InfoConsole(QPlainTextEdit* view, QAbstractButton* copyButton);
+
+    // Gets the text of a Print made on the build worker and returns the text
+    // to show; runs on the worker.
+    using WorkerText = std::function<std::string(std::string_view text)>;
+    void SetWorkerText(WorkerText shown) { workerText_ = std::move(shown); }
 
     // Bytes are shown one character per byte; CR LF ends a line.
     void Print(std::string_view text) override;
@@ -53,7 +59,9 @@ public slots:
     void SelectAll();
     // Empties the text and disables "Copy"; the copy line is kept.
     void Clear();
-    void ShowMenu(const QPoint& viewPosition);
+    // The console's menu at the mouse cursor, after a right click, the menu
+    // key or Shift+F10.
+    void ShowMenu();
 
 private:
     void InsertAtCaret(const QString& text);
@@ -61,6 +69,7 @@ private:
     QPointer<QPlainTextEdit> view_;
     QPointer<QAbstractButton> copyButton_;
     std::string copyText_;
+    WorkerText workerText_;
 };
 
 }  // namespace vexa::gui

@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Names the desktop entry, whose icon a desktop shows for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vexa-gui"));
     vexa::gui::MainDialog dialog;
     dialog.exec();
     // A running build is not waited for.

@@ -20,14 +20,18 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <set>
 #include <utility>
 
-#include "build/error_reporter.h"
+#include "driver/error_reporter.h"
 #include "files/paths.h"
+#include "files/project_list.h"
 #include "shell/common/info_texts.h"
 #include "shell/gui/dialog_units.h"
 #include "shell/gui/path_rules.h"
+#include "shell/gui/window_icon.h"
 
 namespace vexa::gui {
 namespace {
@@ -112,14 +116,25 @@ QAction* AddEntry(QMenu& menu, const char* text, bool enabled) {
     return action;
 }
 
+// The files a running build names by their listed paths: the modules of its
+// list, and the packet modules that user information lines come from. Read
+// on the build worker, which owns them while it runs.
+std::vector<std::string> ListedFiles(const BuildServices& services) {
+    std::set<std::string> files;
+    for (const ProjectEntry& entry : services.projectList.entries) files.insert(entry.path);
+    for (const UserInfoRecord& record : services.state.userInfoRecords) files.insert(record.sourcePath);
+    return {files.begin(), files.end()};
+}
+
 }  // namespace
 
 MainDialog::MainDialog(const HostWrapper& wrapHost, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       chooseFile_([this](const FileRequest& request) { return RunFileDialog(this, request); }),
-      showFile_(ShowFileInBrowser) {
+      showFile_([this](const QString& path) { ShowOrComplain(path); }) {
     setWindowTitle(QStringLiteral("VEXA"));
+    setWindowIcon(WindowIcon());
     setAcceptDrops(true);
     CreateControls();
 
@@ -129,6 +144,11 @@ MainDialog::MainDialog(const HostWrapper& wrapHost, QWidget* parent)
                                     insertCodeBox_});
     if (wrapHost) wrappedHost_ = wrapHost(*controlsHost_);
     app_ = std::make_unique<Application>(*console_, wrappedHost_ ? *wrappedHost_ : *controlsHost_);
+    console_->SetWorkerText([this](std::string_view text) {
+        // A path text made from a path that opens otherwise has a backslash.
+        if (text.find('\\') == std::string_view::npos) return std::string(text);
+        return AsOpenedPathText(text, ListedFiles(app_->Driver().Services()));
+    });
 
     inputPath_ = PathInCurrentDirectory(QStringLiteral("asm.vexa"));
     outputPath_ = PathInCurrentDirectory(QStringLiteral("code.psx"));
@@ -331,6 +351,13 @@ void MainDialog::ShowErrorFile() {
         if (target.empty()) return;
         showFile_(FromBytePath(NativePath(target)));
     });
+}
+
+void MainDialog::ShowOrComplain(const QString& path) {
+    QString whyNot;
+    if (ShowFileInBrowser(path, &whyNot)) return;
+    app_->Host().Sound(Beep::Warning);
+    std::fprintf(stderr, "vexa-gui: cannot show %s: %s\n", qPrintable(path), qPrintable(whyNot));
 }
 
 void MainDialog::About() {

@@ -93,6 +93,9 @@ private:
     void CreateControls();
     void ConnectCommands();
     void Generate(Direction direction);
+    // The desktop's file manager shows the file; failing that, a warning beep
+    // and the reason on standard error.
+    void ShowOrComplain(const QString& path);
     bool ChoosePath(FileDialogKind kind, const QStringList& filters, std::string& path, const char* prefix);
     void PrintPathLine(const char* prefix, const std::string& path);
     template <typename Command>

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "build/err_struct.h"
+#include "isa/err_struct.h"
 #include "files/project_list.h"
 #include "support/test_support.h"
 

@@ -166,12 +166,11 @@ inline void ExpectGeneratorMatchesGnuAs(const std::vector<TextPair>& cases) {
 
     constexpr int kMostReported = 200;
     int failures = 0;
-    Assembler assembler;
     for (size_t i = 0; i < cases.size(); ++i) {
         const TextPair& c = cases[i];
         std::string problem;
         try {
-            const uint32_t word = AssembleSingleInstruction(assembler, c.vexa);
+            const uint32_t word = AssembleSingleInstruction(c.vexa);
             if (word != gnu.words[i]) {
                 problem = "GNU " + HexWord(gnu.words[i]) + ", VEXA " + HexWord(word);
             }

@@ -60,9 +60,9 @@ int32_t Draw(std::mt19937& random, Range range) {
 }
 
 // The word the generator makes of the text, or nullopt with the messages.
-std::optional<uint32_t> Reassemble(Assembler& a, const std::string& text, std::string& messages) {
+std::optional<uint32_t> Reassemble(const std::string& text, std::string& messages) {
     try {
-        return AssembleSingleInstruction(a, text);
+        return AssembleSingleInstruction(text);
     } catch (const errStruct& error) {
         for (const std::string& line : FormatErrorMessages(error)) messages += line;
         return std::nullopt;
@@ -77,7 +77,6 @@ TEST(Disassembler, EveryPackedNativeWordReadsBackThroughTheGenerator) {
     const std::vector<uint32_t> rows = NativeRows();
     ASSERT_EQ(rows.size(), 73u);  // 72 instructions and NOOP
     std::mt19937 random(20240611);
-    Assembler a;
     std::set<uint32_t> rowsDone;
     int failures = 0;
     for (int n = 0; n < kRoundTripWords; ++n) {
@@ -90,7 +89,7 @@ TEST(Disassembler, EveryPackedNativeWordReadsBackThroughTheGenerator) {
         const std::string text = DisassembleWord(word);
         const std::string expectedName(word == 0 ? "NOOP" : InstructionTable[record.index].name);
         std::string messages;
-        const std::optional<uint32_t> back = Reassemble(a, text, messages);
+        const std::optional<uint32_t> back = Reassemble(text, messages);
         if (Mnemonic(text) != expectedName || back != word) {
             if (++failures <= 10) {
                 ADD_FAILURE() << InstructionTable[record.index].name << " " << record.op1 << ", " << record.op2
@@ -111,7 +110,6 @@ TEST(Disassembler, EveryPackedNativeWordReadsBackThroughTheGenerator) {
 TEST(Disassembler, NoWordShownAsAnInstructionChangesWhenReassembled) {
     const std::vector<uint32_t> rows = NativeRows();
     std::mt19937 random(77);
-    Assembler a;
     int shown = 0;
     int failures = 0;
     for (int n = 0; n < 60000; ++n) {
@@ -131,7 +129,7 @@ TEST(Disassembler, NoWordShownAsAnInstructionChangesWhenReassembled) {
         }
         ++shown;
         std::string messages;
-        const std::optional<uint32_t> back = Reassemble(a, text, messages);
+        const std::optional<uint32_t> back = Reassemble(text, messages);
         if (back != word && ++failures <= 10) {
             ADD_FAILURE() << FormatHexWord(word) << " shown as \"" << text << "\", read back as "
                           << (back ? FormatHexWord(*back) : messages);
@@ -152,9 +150,8 @@ TEST_P(DisassemblerTexts, ShowsTheNativeRowInGeneratorSyntax) {
     const TextCase& c = GetParam();
     EXPECT_EQ(DisassembleWord(c.word), c.text) << FormatHexWord(c.word);
     if (std::string(c.text) != "?") {
-        Assembler a;
         std::string messages;
-        EXPECT_EQ(Reassemble(a, c.text, messages), c.word) << c.text << " " << messages;
+        EXPECT_EQ(Reassemble(c.text, messages), c.word) << c.text << " " << messages;
     }
 }
 

@@ -44,10 +44,12 @@ TEST(LineSyntax, NextOffsetToken) {
 class Resolve : public ::testing::Test {
 protected:
     Assembler a;
-    int32_t Value(std::string_view text, bool labels = false) { return ResolveValue(a, text, kBuildError, labels).value; }
+    errStruct err;
+    OperandEnv Env() { return {a.symbolTable, err, 0, a.codeStart, kBuildError}; }
+    int32_t Value(std::string_view text, bool labels = false) { return ResolveValue(Env(), text, labels).value; }
     errStruct Error(std::string_view text) {
         try {
-            ResolveValue(a, text, kBuildError, false);
+            ResolveValue(Env(), text, false);
         } catch (const errStruct& e) {
             return e;
         }
@@ -79,7 +81,7 @@ TEST_F(Resolve, NamesAndErrors) {
     a.DefineConstant("abc", 9);
     EXPECT_EQ(Value("xy"), 7);
     EXPECT_EQ(Value("abc"), 0xABC);  // a hexadecimal number, never the symbol
-    EXPECT_TRUE(TryResolveValue(a, "xy").resolved);
+    EXPECT_TRUE(TryResolveValue(a.symbolTable, "xy").resolved);
     EXPECT_EQ(Error("0x").valueError, 2);
     EXPECT_EQ(Error("-").valueError, 2);
     EXPECT_EQ(Error("nothing").constantError, 1);
@@ -89,31 +91,31 @@ TEST_F(Resolve, NamesAndErrors) {
 
 TEST_F(Resolve, TryResolveReportsSuffixes) {
     a.DefineLabel("lbl", 2);
-    ProbedValue p = TryResolveValue(a, "lbl_hi");
+    ProbedValue p = TryResolveValue(a.symbolTable, "lbl_hi");
     EXPECT_TRUE(p.resolved);
     EXPECT_TRUE(p.suffix);
     EXPECT_EQ(p.kind, kLabel);
-    p = TryResolveValue(a, "later_lo");
+    p = TryResolveValue(a.symbolTable, "later_lo");
     EXPECT_FALSE(p.resolved);
     EXPECT_TRUE(p.suffix);
-    EXPECT_FALSE(TryResolveValue(a, "").resolved);
+    EXPECT_FALSE(TryResolveValue(a.symbolTable, "").resolved);
 }
 
 TEST_F(Resolve, BranchTargetsAndShiftArguments) {
     a.DefineConstant("place", 0x80010040);
     a.DefineLabel("lbl", 1);
-    ResolvedValue v = ResolveBranchValue(a, "@place");
+    ResolvedValue v = ResolveBranchValue(Env(), "@place");
     EXPECT_EQ(v.kind, kAbsoluteTarget);
     EXPECT_EQ(static_cast<uint32_t>(v.value), 0x80010040u);
     try {
-        ResolveBranchValue(a, "@lbl");
+        ResolveBranchValue(Env(), "@lbl");
         ADD_FAILURE();
     } catch (const errStruct& e) {
         EXPECT_EQ(e.directiveError, 17);
     }
-    EXPECT_EQ(ResolveShiftArgument(a, "10"), 16);
+    EXPECT_EQ(ResolveShiftArgument(a.symbolTable, err, "10"), 16);
     try {
-        ResolveShiftArgument(a, "");
+        ResolveShiftArgument(a.symbolTable, err, "");
         ADD_FAILURE();
     } catch (const errStruct& e) {
         EXPECT_EQ(e.directiveError, 5);

@@ -1,6 +1,8 @@
 // Lookups in the instruction, register and keyword tables.
 #include <gtest/gtest.h>
 
+#include "isa/operand_env.h"
+
 #include "isa/instruction_table.h"
 #include "isa/registers_keywords.h"
 #include "isa/word_encoder.h"
@@ -19,23 +21,22 @@ TEST(InstructionTable, FixedIndexes) {
 }
 
 TEST(InstructionTable, FindMnemonic) {
-    errStruct err;
     struct Case {
         const char* line;
         uint32_t index;
     } cases[] = {{"ADD t0, t1, t2", 12}, {"ZERO", 110}, {"ADD\tt0,t1,t2", 110}, {"add t0, t1, t2", 110},
                  {"SUBIU v0, 1", 18},    {"SUBI v0, 1", 17}, {"NOOP", 77},        {"RFE", 109},
                  {"", 110},              {"NOP", 110}};
-    for (const Case& c : cases) EXPECT_EQ(FindMnemonic(c.line, err), c.index) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(FindMnemonic(c.line), c.index) << c.line;
 }
 
-TEST(InstructionTable, FindMnemonicResetsTheLine) {
+TEST(InstructionTable, ClearLineMarksResetsTheLine) {
     errStruct err;
     err.kind = 1;
     err.reg2Error = 1;
     err.regIndex = 2;
     err.line = 9;
-    FindMnemonic("NOOP", err);
+    ClearLineMarks(err);
     EXPECT_EQ(err.kind, 0);
     EXPECT_EQ(err.reg2Error, 0);
     EXPECT_EQ(err.regIndex, 0);
@@ -50,7 +51,7 @@ TEST(InstructionTable, DelayedLoads) {
 }
 
 TEST(InstructionTable, AddAndAdduDifferOnlyInFunction) {
-    InstructionRecord add{12, 3, 8, 9, 10, false, {}};
+    InstructionRecord add{kRowADD, 3, 8, 9, 10, false, 0, {}};
     InstructionRecord addu = add;
     addu.index = 13;
     EXPECT_EQ(PackWord(add) ^ PackWord(addu), 0x20u ^ 0x21u);
@@ -90,16 +91,12 @@ TEST(Registers, ProbeMarksNothing) {
     EXPECT_EQ(err.regIndex, 1);
 }
 
-TEST(Keywords, FindKeywordCountsDirectiveLines) {
-    errStruct err;
-    uint32_t skipped = 0;
-    EXPECT_EQ(FindKeyword("const a 1;", err, skipped), kConst);
-    EXPECT_EQ(skipped, 1u);
-    EXPECT_EQ(FindKeyword("CONST a 1;", err, skipped), kNoKeyword);
-    EXPECT_EQ(FindKeyword("codestart 0", err, skipped), kNoKeyword);
-    EXPECT_EQ(FindKeyword("binc x \"y\";", err, skipped), kBinc);
-    EXPECT_EQ(FindKeyword("variables_limit 10", err, skipped), kVariablesLimit);
-    EXPECT_EQ(skipped, 3u);
+TEST(Keywords, FindKeyword) {
+    EXPECT_EQ(FindKeyword("const a 1;"), kConst);
+    EXPECT_EQ(FindKeyword("CONST a 1;"), kNoKeyword);
+    EXPECT_EQ(FindKeyword("codestart 0"), kNoKeyword);
+    EXPECT_EQ(FindKeyword("binc x \"y\";"), kBinc);
+    EXPECT_EQ(FindKeyword("variables_limit 10"), kVariablesLimit);
 }
 
 }  // namespace

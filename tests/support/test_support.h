@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "build/console.h"
+#include "driver/console.h"
 #include "shell/common/application.h"
 
 namespace vexa::test {

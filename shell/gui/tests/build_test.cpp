@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "files/project_list.h"
 #include "gui_test_support.h"
 
 namespace vexa::gui::test {
@@ -86,6 +87,50 @@ private slots:
         QCOMPARE(MenuEntries(*menu)[1], std::make_pair(QStringLiteral("Show error file"), false));
         w.dialog.ShowErrorFile();
         QCOMPARE(shown.size(), size_t{1});
+    }
+
+    // A module listed as mods\p1.vexa is opened as mods/p1.vexa here; the
+    // window names its folder that way, and "Show error file" finds it.
+    void projectModuleWithBackslashShowsOpenedFolder() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid() && QDir(dir.path()).mkdir("mods"));
+        WriteFile(dir.filePath("game.prj"), "mods\\p1.vexa\r\n");
+        WriteFile(dir.filePath("mods/p1.vexa"), "NOOP\r\nFOO v0\r\n");
+        Window w;
+        std::vector<QString> shown;
+        w.dialog.SetFileBrowser([&](const QString& path) { shown.push_back(path); });
+        w.dialog.DropFiles({dir.filePath("game.prj"), dir.filePath("code.psx")});
+        w.dialog.InsertCodeBox()->click();
+        w.dialog.ClearInfoButton()->click();
+        w.dialog.CompileButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dialog.App().Driver().Busy(), kBuildTimeoutMs);
+        QCOMPARE(w.Text(), "p1.vexa\r\n" + QByteArray::fromStdString(Bytes(dir.path())) +
+                               "/mods/\r\nLine 2 error\r\nInstruction name syntax error\r\n");
+        w.dialog.ShowErrorFile();
+        QCOMPARE(shown, std::vector<QString>{dir.filePath("mods/p1.vexa")});
+    }
+
+    // A packet module's reversed path, and the folder under its user
+    // information, follow the same rule; a path without a backslash is shown
+    // as the list has it.
+    void packetModulesWithBackslashShowOpenedPaths() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid() && QDir(dir.path()).mkdir("mods"));
+        const std::string root = Bytes(dir.path());
+        WriteFile(dir.filePath("list.pkt"), "mods\\p1.vexa\r\n" + root + "/mods/p2.vexa\r\n");
+        WriteFile(dir.filePath("mods/p1.vexa"), "code_start 80010000\r\nuser_info \"one\\two\";\r\nNOOP\r\n");
+        WriteFile(dir.filePath("mods/p2.vexa"), "code_start 80010010\r\nNOOP\r\n");
+        WriteFile(dir.filePath("code.psx"), std::string(0x40, '\0'));
+        Window w;
+        w.dialog.DropFiles({dir.filePath("list.pkt"), dir.filePath("code.psx")});
+        w.dialog.ShowUserInfoBox()->click();
+        w.dialog.CompileButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dialog.App().Driver().Busy(), kBuildTimeoutMs);
+        const QByteArray reversedRoot = QByteArray::fromStdString(ReversedPathText(root));
+        QCOMPARE(w.Text(), "p1.vexa/mods/" + reversedRoot + "\r\n4 bytes was generated\r\n" +
+                               "p2.vexa/mods/" + reversedRoot + "\r\n4 bytes was generated\r\n\r\n" +
+                               "one\\two\r\np1.vexa\r\n" + QByteArray::fromStdString(root) +
+                               "/mods/\r\nLine 2\r\n\r\nGeneration is over!\r\n");
     }
 
     // The build is held inside its control lock, so it is running for every

@@ -1,14 +1,18 @@
 // Tests of the file-manager call: the D-Bus request a file manager receives,
-// and the folder opened when none answers.
+// the folder opened when none answers, and what "Show error file" does when
+// neither can be done.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
 
 #include <mutex>
 
+#include "gui_test_support.h"
 #include "shell/gui/desktop_services.h"
 
 namespace vexa::gui::test {
@@ -45,6 +49,43 @@ struct RunningThread {
     }
     QThread thread;
 };
+
+// A file manager on the session bus, answering on its own connection and
+// thread as a separate program would, for the life of the object.
+class FileManagerOnBus {
+public:
+    FileManagerOnBus() {
+        manager.moveToThread(&serviceThread_.thread);
+        service_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "stand-in file manager");
+        registered = service_.registerObject("/org/freedesktop/FileManager1", &manager,
+                                             QDBusConnection::ExportAllSlots) &&
+                     service_.registerService("org.freedesktop.FileManager1");
+    }
+    ~FileManagerOnBus() {
+        service_.unregisterService("org.freedesktop.FileManager1");
+        service_.unregisterObject("/org/freedesktop/FileManager1");
+        QDBusConnection::disconnectFromBus("stand-in file manager");
+    }
+
+    FakeFileManager manager;
+    bool registered = false;
+
+private:
+    RunningThread serviceThread_;
+    QDBusConnection service_{QString()};
+};
+
+bool FileManagerRuns() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()->isServiceRegistered("org.freedesktop.FileManager1");
+}
+
+// Runs "Show error file" from the dialog's menu for an error in the file.
+void ShowErrorFileOf(Window& w, const std::string& path) {
+    w.dialog.App().State().SetErrorFilePath("/select," + path);
+    std::unique_ptr<QMenu> menu = w.dialog.BuildDialogMenu();
+    QVERIFY(TriggerEntry(*menu, "Show error file"));
+}
 
 // Receives the URLs the desktop services are asked to open.
 class UrlCatcher : public QObject {
@@ -95,6 +136,59 @@ private slots:
         }
         ShowFileInBrowser("/w/src/bad.vexa");
         QCOMPARE(catcher_.opened, QList<QUrl>{QUrl("file:///w/src")});
+    }
+
+    // The window's "Show error file" with a file manager: it shows the file,
+    // with no beep and nothing on standard error.
+    void errorFileShownByTheFileManager() {
+        if (!QDBusConnection::sessionBus().isConnected()) QSKIP("no session bus");
+        FileManagerOnBus bus;
+        QVERIFY(bus.registered);
+        Window w;
+        StandardErrorCapture standardError;
+        ShowErrorFileOf(w, "/w/src/bad.vexa");
+        QCOMPARE(bus.manager.Shown(), QStringList{"file:///w/src/bad.vexa"});
+        QVERIFY(catcher_.opened.isEmpty());
+        QVERIFY(w.host->Sounds().empty());
+        QCOMPARE(standardError.Text(), std::string());
+    }
+
+    // Without a file manager but with a program that opens folders, the
+    // folder of the file is opened, quietly.
+    void errorFileFolderOpenedWithoutAFileManager() {
+        if (FileManagerRuns()) QSKIP("a file manager runs on this session bus");
+        Window w;
+        StandardErrorCapture standardError;
+        ShowErrorFileOf(w, "/w/src/bad.vexa");
+        QCOMPARE(catcher_.opened, QList<QUrl>{QUrl("file:///w/src")});
+        QVERIFY(w.host->Sounds().empty());
+        QCOMPARE(standardError.Text(), std::string());
+    }
+
+    // With neither, the window beeps a warning and says why on standard error.
+    void errorFileWithNeitherBeepsAndSaysWhy() {
+        if (FileManagerRuns()) QSKIP("a file manager runs on this session bus");
+        // No handler of file URLs, and no program on the search path that
+        // could open a folder (the offscreen platform of the tests opens
+        // none anyway; a desktop platform looks for one on the path).
+        QDesktopServices::unsetUrlHandler("file");
+        QTemporaryDir emptyDirectory;
+        QVERIFY(emptyDirectory.isValid());
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", emptyDirectory.path().toLocal8Bit());
+        Window w;
+        StandardErrorCapture standardError;
+        ShowErrorFileOf(w, "/w/src/bad.vexa");
+        qputenv("PATH", path);
+        QVERIFY(catcher_.opened.isEmpty());
+        QCOMPARE(w.host->Sounds(), std::vector<Beep>{Beep::Warning});
+        const std::string said = standardError.Text();
+        QVERIFY2(said.starts_with("vexa-gui: cannot show /w/src/bad.vexa: "), said.c_str());
+        QVERIFY2(said.ends_with(", and no program opens the folder /w/src\n"), said.c_str());
+        const char* managerReason = QDBusConnection::sessionBus().isConnected()
+                                        ? "no file manager answered on D-Bus (org.freedesktop.DBus.Error."
+                                        : "no D-Bus session bus to ask a file manager";
+        QVERIFY2(said.find(managerReason) != std::string::npos, said.c_str());
     }
 
 private:

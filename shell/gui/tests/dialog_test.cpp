@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -307,6 +308,68 @@ private slots:
         menu = w.dialog.Console().BuildMenu();
         QVERIFY(TriggerEntry(*menu, "Copy Selection"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("abc\ndef\n"));
+    }
+
+    void consoleMenuOpensFromKeyAndMouse_data() {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("Shift+F10") << true;
+        QTest::newRow("right click") << false;
+    }
+
+    // The console's menu opens the same way from Shift+F10 and from a right
+    // click that passes through the window system, with its entries greyed
+    // for the console's state. (The menu key is turned into a context menu
+    // request by the window system's own plugin.)
+    void consoleMenuOpensFromKeyAndMouse() {
+        QFETCH(bool, key);
+        Window w;
+        w.dialog.show();
+        w.dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
+        QPlainTextEdit* view = w.dialog.ConsoleView();
+        view->setFocus();
+        w.dialog.Console().Print("abc\r\n");
+        const Entries entries = MenuOpenedBy([&] {
+            if (key) {
+                QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+            } else {
+                const QPoint inView = view->viewport()->mapTo(&w.dialog, QPoint(20, 10));
+                QTest::mouseClick(w.dialog.windowHandle(), Qt::RightButton, Qt::NoModifier, inView);
+            }
+        });
+        QCOMPARE(entries, ConsoleMenuWith(false, false, true));
+    }
+
+    // Shift+F10 belongs to the console: in the instruction field it opens
+    // neither menu.
+    void shiftF10ElsewhereOpensNoMenu() {
+        Window w;
+        w.dialog.show();
+        w.dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
+        w.dialog.InstructionField()->setFocus();
+        const Entries entries =
+            MenuOpenedBy([&] { QTest::keyClick(w.dialog.InstructionField(), Qt::Key_F10, Qt::ShiftModifier); });
+        QVERIFY(entries.empty());
+    }
+
+    // The icon comes from the program's own resources, in every size a desktop
+    // asks for.
+    void windowHasItsIcon() {
+        Window w;
+        const QIcon icon = w.dialog.windowIcon();
+        QVERIFY(!icon.isNull());
+        const QList<QSize> sizes = {{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        QList<QSize> available = icon.availableSizes();
+        std::sort(available.begin(), available.end(),
+                  [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+        QCOMPARE(available, sizes);
+        for (const QSize& size : sizes) {
+            const QImage drawn(QStringLiteral(":/icons/vexa-gui-%1.png").arg(size.width()));
+            QCOMPARE(drawn.size(), size);
+            QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
     }
 
     void pagesAndSelectsInTheConsole() {

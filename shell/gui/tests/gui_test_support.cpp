@@ -2,8 +2,17 @@
 #include "gui_test_support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "shell/gui/path_rules.h"
 
@@ -74,6 +83,44 @@ bool TriggerEntry(QMenu& menu, const QString& text) {
         }
     }
     return false;
+}
+
+std::vector<std::pair<QString, bool>> MenuOpenedBy(const std::function<void()>& action) {
+    std::vector<std::pair<QString, bool>> entries;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            entries = MenuEntries(*menu);
+            menu->close();
+        }
+    });
+    poll.start();
+    action();
+    return entries;
+}
+
+StandardErrorCapture::StandardErrorCapture() {
+    std::string pattern = QDir::tempPath().toStdString() + "/vexa-stderr-XXXXXX";
+    const int file = mkstemp(pattern.data());
+    if (file < 0) qFatal("cannot make a file for standard error");
+    path_ = pattern;
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    dup2(file, STDERR_FILENO);
+    close(file);
+}
+
+StandardErrorCapture::~StandardErrorCapture() {
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    std::remove(path_.c_str());
+}
+
+std::string StandardErrorCapture::Text() const {
+    std::fflush(stderr);
+    return ReadFile(QString::fromStdString(path_));
 }
 
 }  // namespace vexa::gui::test

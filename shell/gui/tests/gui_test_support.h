@@ -7,13 +7,14 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "build/build_state.h"
+#include "driver/build_state.h"
 #include "shell/gui/main_dialog.h"
 
 class QMenu;
@@ -88,5 +89,22 @@ std::string Bytes(const QString& path);
 std::vector<std::pair<QString, bool>> MenuEntries(QMenu& menu);
 // Triggers the entry with the text; false when there is none.
 bool TriggerEntry(QMenu& menu, const QString& text);
+// Runs the action and returns the entries of the pop-up menu that it opens,
+// closing the menu; empty when it opens none.
+std::vector<std::pair<QString, bool>> MenuOpenedBy(const std::function<void()>& action);
+
+// Sends what is written to standard error, by this process or a library, to
+// a file for the life of the object.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture();
+    ~StandardErrorCapture();
+    // What was written so far.
+    std::string Text() const;
+
+private:
+    int saved_ = -1;
+    std::string path_;
+};
 
 }  // namespace vexa::gui::test

@@ -1,0 +1,21 @@
+// What the assembler needs from the file system: the path rule and the size
+// of an included or patch file. The files layer provides it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+class FileAccess {
+public:
+    virtual ~FileAccess() = default;
+    // True when the path is used as it is, not after the base directory.
+    virtual bool IsAbsolute(std::string_view path) const = 0;
+    // The file's size, or nothing when it cannot be opened for reading.
+    virtual std::optional<uint64_t> SizeOf(const std::string& path) const = 0;
+};
+
+}  // namespace vexa

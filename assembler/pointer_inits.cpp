@@ -1,0 +1,112 @@
+// The get_adr lines, after the address pass: each item is read whole
+// (pointer, target, optional shift and count, separator) before its target
+// is looked up.
+#include <unordered_map>
+
+#include "assembler/assembler.h"
+#include "assembler/passes.h"
+#include "isa/line_syntax.h"
+
+namespace vexa {
+namespace {
+
+struct PointerItem {
+    std::string_view pointer;
+    std::string_view target;
+    bool shifted = false;
+    bool right = false;
+    std::string_view count;
+    char separator = ';';
+};
+
+struct PointerLine {
+    Assembler& a;
+    std::string_view text;
+    const std::unordered_map<std::string_view, size_t>& variableIndex;
+    int32_t line;
+
+    [[noreturn]] void Fail(int32_t code) { a.Raise(&errStruct::directiveError, code, line); }
+    void More() { a.RequireMore(text, line); }
+
+    std::string_view Part(bool stopAtShift) {
+        size_t end = 0;
+        while (end < text.size()) {
+            char c = text[end];
+            if (c == ' ' || c == ',' || c == ';' || (stopAtShift && (c == '>' || c == '<'))) break;
+            ++end;
+        }
+        std::string_view part = text.substr(0, end);
+        text.remove_prefix(end);
+        return part;
+    }
+
+    // The syntax of one item; every part is preceded by RequireMore.
+    PointerItem ReadItem() {
+        PointerItem item;
+        More();
+        size_t space = text.find(' ');
+        if (space == std::string_view::npos) Fail(1);
+        item.pointer = text.substr(0, space);
+        if (item.pointer.find_first_of(",;") != std::string_view::npos) Fail(1);
+        text.remove_prefix(space);
+        More();
+        item.target = Part(true);
+        More();
+        if (text.front() == '>' || text.front() == '<') {
+            if (text.size() < 2 || text[1] != text[0]) Fail(1);
+            item.shifted = true;
+            item.right = text.front() == '>';
+            text.remove_prefix(2);
+            More();
+            item.count = Part(false);
+            More();
+        }
+        if (text.front() != ';' && text.front() != ',') Fail(1);
+        item.separator = text.front();
+        text.remove_prefix(1);
+        return item;
+    }
+
+    int32_t TargetValue(std::string_view target) {
+        const Symbol* symbol = a.LookupSymbol(target);
+        if (!symbol) Fail(3);
+        if (symbol->kind == kLabel) return static_cast<int32_t>(LabelAddress(a.codeStart, symbol->value));
+        return symbol->value;
+    }
+
+    void Read() {
+        a.err.argNumber = 1;
+        while (true) {
+            const PointerItem item = ReadItem();
+            int32_t value = TargetValue(item.target);
+            if (item.shifted) {
+                int32_t count = ResolveShiftArgument(a.symbolTable, a.err, item.count);
+                if (count < 0 || count > 32) Fail(6);
+                const int shift = count % 32;
+                value = item.right ? value >> shift : static_cast<int32_t>(static_cast<uint32_t>(value) << shift);
+            }
+            auto found = variableIndex.find(item.pointer);
+            if (found == variableIndex.end()) Fail(2);
+            VariableRecord& variable = a.variables[found->second];
+            variable.value = static_cast<uint32_t>(value);
+            if (variable.type != kDwordVariable) Fail(7);
+            if (item.separator == ';') return;
+            ++a.err.argNumber;
+        }
+    }
+};
+
+}  // namespace
+
+void ResolvePointerInits(Assembler& a) {
+    if (a.pointerInits.empty()) return;
+    std::unordered_map<std::string_view, size_t> variableIndex;
+    for (size_t i = 0; i < a.variables.size(); ++i) variableIndex.emplace(a.variables[i].name, i);
+    for (const PointerInitRecord& record : a.pointerInits) {
+        a.err.line = record.line;
+        PointerLine{a, record.text, variableIndex, record.line}.Read();
+    }
+    a.pointerInits.clear();
+}
+
+}  // namespace vexa

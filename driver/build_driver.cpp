@@ -1,0 +1,229 @@
+#include "driver/build_driver.h"
+
+#include <future>
+#include <system_error>
+
+#include "assembler/assembler.h"
+#include "driver/build_pipeline.h"
+#include "files/source_loader.h"
+#include "files/output_writer.h"
+#include "files/project_list.h"
+
+namespace vexa {
+
+bool HasExtension(std::string_view path, std::string_view upperExtension) {
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string_view extension = path.substr(dot + 1);
+    if (extension.size() != upperExtension.size()) return false;
+    for (size_t i = 0; i < extension.size(); ++i) {
+        char c = extension[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != upperExtension[i]) return false;
+    }
+    return true;
+}
+
+BuildMode ModeOf(std::string_view inputPath) {
+    if (HasExtension(inputPath, "PRJ")) return BuildMode::Project;
+    if (HasExtension(inputPath, "PKT")) return BuildMode::Packet;
+    return BuildMode::Single;
+}
+
+BuildDriver::~BuildDriver() { WaitForBuild(); }
+
+// The mode, the busy state and the build's own copies of its settings.
+BuildMode BuildDriver::PrepareBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode) {
+    BuildState& state = s_.state;
+    const BuildMode mode = ModeOf(inputPath);
+    state.buildMode = mode;
+    state.busy = true;
+    state.inputPath.assign(inputPath);
+    state.outputPath.assign(outputPath);
+    state.insertCode = insertCode;
+    return mode;
+}
+
+void BuildDriver::RunWorker(BuildMode mode) {
+    if (mode == BuildMode::Packet) {
+        PacketWorker();
+    } else {
+        BuildWorker();
+    }
+}
+
+bool BuildDriver::BuildOnThisThread(std::string_view inputPath, std::string_view outputPath, bool insertCode) {
+    if (s_.state.busy) return false;
+    WaitForBuild();
+    RunWorker(PrepareBuild(inputPath, outputPath, insertCode));
+    return true;
+}
+
+bool BuildDriver::StartBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode) {
+    BuildState& state = s_.state;
+    if (state.busy) return false;
+    WaitForBuild();
+    const BuildMode mode = PrepareBuild(inputPath, outputPath, insertCode);
+    // The worker waits until the console has been emptied.
+    std::promise<void> cleared;
+    std::shared_future<void> ready = cleared.get_future().share();
+    try {
+        worker_ = std::thread([this, mode, ready] {
+            ready.wait();
+            RunWorker(mode);
+        });
+    } catch (const std::system_error&) {
+        state.busy = false;
+        s_.console.Print("Error of create Thread\r\n");
+        s_.host.Sound(Beep::Warning);
+        return false;
+    }
+    s_.console.ClearText();
+    cleared.set_value();
+    return true;
+}
+
+void BuildDriver::WaitForBuild() {
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+}
+
+// Every build starts from the reset state, whatever the last one left.
+void BuildDriver::ResetForBuild() {
+    Assembler& a = s_.assembler;
+    a.ResetAssembler();
+    a.files = &files_;
+    a.keepWordLines = s_.observer != nullptr;
+    ResetLines(a);
+    ClosePacketOutput(a);
+    a.err.Reset();
+    s_.state.userInfoRecords.clear();
+    s_.projectList.Clear();
+}
+
+template <typename Body>
+void BuildDriver::Guarded(bool packet, Body body) {
+    BuildOutcome outcome = BuildOutcome::Failed;
+    try {
+        outcome = body();
+    } catch (const errStruct& record) {
+        s_.host.SetBuildControlsEnabled(true);
+        ReportError(s_, record);
+    } catch (errPrjManager* list) {
+        s_.host.SetBuildControlsEnabled(true);
+        const std::string message = ListErrorMessage(list->errorCode, packet);
+        s_.console.Print(message);
+        if (s_.onBuildError && !message.empty()) {
+            s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}});
+        }
+        list->errorCode = 0;
+        s_.host.Sound(Beep::Warning);
+    } catch (const std::exception& e) {
+        s_.host.SetBuildControlsEnabled(true);
+        ReportUnexpected(s_, e.what());
+    } catch (...) {
+        s_.host.SetBuildControlsEnabled(true);
+        ReportUnexpected(s_, "Unknown error\r\n");
+    }
+    lastOutcome_ = outcome;
+}
+
+void BuildDriver::NotifyPassesDone(const std::string& sourcePath) {
+    if (s_.observer) s_.observer->PassesDone(s_.assembler, s_.projectList, s_.state.buildMode, sourcePath);
+}
+
+void BuildDriver::Summary(bool separateLine) {
+    BuildState& state = s_.state;
+    s_.console.Print(std::to_string(state.codeBytes) + " bytes was generated\r\n");
+    if (separateLine) s_.console.Print(std::to_string(state.variableBytes) + " bytes of variables was generated\r\n");
+}
+
+void BuildDriver::BuildWorker() {
+    BuildState& state = s_.state;
+    Assembler& a = s_.assembler;
+    state.SetErrorFilePath({});
+    s_.host.SetBuildControlsEnabled(false);
+    ResetForBuild();
+    Guarded(false, [&] {
+        OutputCounts counts;
+        const auto passesDone = [&] { NotifyPassesDone(state.inputPath); };
+        if (state.buildMode == BuildMode::Single) {
+            counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
+                                 passesDone);
+        } else {
+            LoadProjectSources(a, s_.projectList, state.inputPath);
+            SetBaseDirectory(a, state.inputPath);
+            counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone,
+                                     [&] { return WriteOutput(a, state.outputPath, state.insertCode); });
+        }
+        if (s_.observer) s_.observer->OutputWritten();
+        state.codeBytes = counts.codeBytes;
+        state.variableBytes = counts.variableBytes;
+        state.variablesSeparate = counts.variablesSeparate;
+        s_.host.SetBuildControlsEnabled(true);
+        if (a.showUserInfo) PrintUserInfo(state.buildMode);
+        s_.projectList.Clear();
+        s_.console.Print("Generation is over!\r\n");
+        Summary(state.variablesSeparate);
+        s_.host.Sound(Beep::Information);
+        return BuildOutcome::Succeeded;
+    });
+    state.busy = false;
+}
+
+void BuildDriver::PacketWorker() {
+    BuildState& state = s_.state;
+    Assembler& a = s_.assembler;
+    state.SetErrorFilePath({});
+    s_.host.SetBuildControlsEnabled(false);
+    ResetForBuild();
+    Guarded(true, [&] {
+        if (!state.insertCode) {
+            s_.host.SetBuildControlsEnabled(true);
+            s_.console.Print("Packet files can be generated only with insert code flag\r\n");
+            s_.host.Sound(Beep::Warning);
+            return BuildOutcome::Failed;
+        }
+        const uint32_t modules = s_.projectList.Read(state.inputPath);
+        OpenPacketOutput(a, state.outputPath);
+        SetBaseDirectory(a, state.inputPath);
+        for (uint32_t m = 0; m < modules; ++m) {
+            state.currentModulePath = s_.projectList.EntryPath(m);
+            LoadSource(a, state.currentModulePath);
+            OutputCounts counts = PassesAndOutput(
+                a, state.insertCode, state.userInfoRecords, [&] { NotifyPassesDone(state.currentModulePath); },
+                [&] { return WritePacketModule(a); });
+            if (s_.observer) s_.observer->OutputWritten();
+            state.codeBytes = counts.codeBytes;
+            state.variableBytes = counts.variableBytes;
+            state.variablesSeparate = counts.variablesSeparate;
+            s_.console.Print(ReversedPathText(state.currentModulePath) + "\r\n");
+            Summary(counts.variablesSeparate);
+        }
+        ClosePacketOutput(a);
+        s_.projectList.Clear();
+        s_.host.SetBuildControlsEnabled(true);
+        s_.console.Print("\r\n");
+        if (a.showUserInfo) PrintUserInfo(BuildMode::Packet);
+        s_.console.Print("Generation is over!\r\n");
+        s_.host.Sound(Beep::Information);
+        return BuildOutcome::Succeeded;
+    });
+    state.busy = false;
+}
+
+void BuildDriver::PrintUserInfo(BuildMode mode) {
+    for (UserInfoRecord& record : s_.state.userInfoRecords) {
+        s_.console.Print(record.text + "\r\n");
+        int32_t line = record.line;
+        if (mode == BuildMode::Project) {
+            s_.console.WriteFileLocation(s_.projectList.FindModuleByLine(line));
+        } else if (mode == BuildMode::Packet) {
+            s_.console.WriteFileLocation(record.sourcePath);
+        }
+        s_.console.Print("Line " + std::to_string(line + 1) + "\r\n");
+        s_.console.Print("\r\n");
+    }
+    s_.state.userInfoRecords.clear();
+}
+
+}  // namespace vexa

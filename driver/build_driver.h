@@ -1,0 +1,61 @@
+// The build driver: starts one build at a time on a worker thread, calls the
+// loader, the passes and the writer for the mode, catches every error and
+// prints the summary.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <atomic>
+#include <thread>
+
+#include "driver/error_reporter.h"
+#include "files/source_loader.h"
+
+namespace vexa {
+
+bool HasExtension(std::string_view path, std::string_view upperExtension);
+BuildMode ModeOf(std::string_view inputPath);
+
+enum class BuildOutcome { None, Succeeded, Failed };
+
+class BuildDriver {
+public:
+    explicit BuildDriver(BuildServices services) : s_(std::move(services)) {}
+    ~BuildDriver();
+    BuildDriver(const BuildDriver&) = delete;
+    BuildDriver& operator=(const BuildDriver&) = delete;
+
+    // Ignored while busy. Takes copies of the paths and the insert option.
+    // Returns false when no build was started.
+    bool StartBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode);
+    // Blocks until the running build, if any, has ended.
+    void WaitForBuild();
+    // The same build on the calling thread, for tests, benchmarks and fuzzing.
+    // Returns false while another build runs.
+    bool BuildOnThisThread(std::string_view inputPath, std::string_view outputPath, bool insertCode);
+    bool Busy() const { return s_.state.busy; }
+    BuildOutcome LastOutcome() const { return lastOutcome_; }
+
+    // The worker bodies, also callable on the current thread.
+    void BuildWorker();
+    void PacketWorker();
+    void PrintUserInfo(BuildMode mode);
+
+    BuildServices& Services() { return s_; }
+
+private:
+    template <typename Body>
+    void Guarded(bool packet, Body body);
+    void ResetForBuild();
+    BuildMode PrepareBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode);
+    void RunWorker(BuildMode mode);
+    void Summary(bool separateLine);
+    void NotifyPassesDone(const std::string& sourcePath);
+
+    BuildServices s_;
+    DiskFileAccess files_;
+    std::thread worker_;
+    std::atomic<BuildOutcome> lastOutcome_{BuildOutcome::None};
+};
+
+}  // namespace vexa

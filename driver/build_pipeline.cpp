@@ -1,0 +1,25 @@
+#include "driver/build_pipeline.h"
+
+#include "assembler/assembler.h"
+#include "assembler/passes.h"
+#include "files/source_loader.h"
+
+namespace vexa {
+
+OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo,
+                             const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write) {
+    RunPasses(a, insert, userInfo);
+    if (afterPasses) afterPasses();
+    OutputCounts counts = write();
+    a.ResetAssembler();
+    return counts;
+}
+
+OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
+                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses) {
+    LoadSource(a, inputPath);
+    SetBaseDirectory(a, inputPath);
+    return PassesAndOutput(a, insert, userInfo, afterPasses, [&] { return WriteOutput(a, outputPath, insert); });
+}
+
+}  // namespace vexa

@@ -1,0 +1,26 @@
+// The way of every build from the loaded sources to the output file: the
+// passes, the observer's look at the result, the writer, the reset.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "assembler/records.h"
+#include "files/output_writer.h"
+
+namespace vexa {
+
+class Assembler;
+
+// The passes over the loaded modules, then `afterPasses` when given, then
+// `write`; the assembler is reset for the next build.
+OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo,
+                             const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write);
+
+// The whole single-source build: load, passes, output.
+OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
+                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {});
+
+}  // namespace vexa

@@ -1,0 +1,98 @@
+#include "driver/error_reporter.h"
+
+#include "assembler/assembler.h"
+#include "files/source_loader.h"
+#include "files/output_writer.h"
+#include "files/project_list.h"
+
+namespace vexa {
+namespace {
+
+constexpr std::string_view kSelect = "/select,";
+
+bool SuppressesHeader(const errStruct& r, BuildMode mode) {
+    if (r.fileError == 3) return true;
+    if (r.directiveError == 9 || r.directiveError == 10 || r.directiveError == 11) return true;
+    if (mode == BuildMode::Project && (r.layoutError == 1 || r.layoutError == 2)) return true;
+    if (mode == BuildMode::Packet && r.layoutError == 2) return true;
+    return false;
+}
+
+// Prints the module header where one applies and records the error file.
+// Returns the file the error belongs to.
+std::string ReportLocation(BuildServices& s, errStruct& r) {
+    BuildState& state = s.state;
+    if (r.fileError == 3) return state.outputPath;
+    if (state.buildMode == BuildMode::Single) {
+        if (r.fileError != 1) state.SetErrorFilePath(std::string(kSelect) + state.inputPath);
+        return state.inputPath;
+    }
+    if (SuppressesHeader(r, state.buildMode)) return state.inputPath;
+
+    std::string module;
+    if (state.buildMode == BuildMode::Packet) {
+        module = state.currentModulePath;
+    } else if (r.line >= 0) {
+        module = s.projectList.FindModuleByLine(r.line);
+        state.currentModulePath = module;
+    } else if (r.fileError == 1 || r.fileError == 2 || r.stringsLimit == 1) {
+        module = r.name;
+        state.currentModulePath = module;
+    } else {
+        // An error of the whole project, outside any module: name the list.
+        module = state.inputPath;
+    }
+    s.console.WriteFileLocation(module);
+    if (r.fileError != 1) state.SetErrorFilePath(std::string(kSelect) + module);
+    return module;
+}
+
+void CleanUpBuild(BuildServices& s) {
+    s.assembler.ResetAssembler();
+    ResetLines(s.assembler);
+    if (s.assembler.showUserInfo) s.state.userInfoRecords.clear();
+    s.projectList.Clear();
+}
+
+std::vector<std::string> WithoutLineEnds(const std::vector<std::string>& lines, bool skipLineMessage) {
+    std::vector<std::string> texts;
+    for (size_t i = skipLineMessage ? 1 : 0; i < lines.size(); ++i) {
+        std::string text = lines[i];
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+}  // namespace
+
+void ReportError(BuildServices& s, errStruct record) {
+    if (record.kind == kBuildError) {
+        const std::string file = ReportLocation(s, record);
+        const std::vector<std::string> lines = FormatErrorMessages(record);
+        for (const std::string& line : lines) s.console.Print(line);
+        if (s.onBuildError) {
+            const bool fileProblem = (record.fileError >= 1 && record.fileError <= 3) || record.stringsLimit == 1;
+            const bool lineMessage = record.line >= 0 && !fileProblem;
+            s.onBuildError({file, lineMessage ? record.line : -1, WithoutLineEnds(lines, lineMessage)});
+        }
+        CleanUpBuild(s);
+    } else {
+        for (const std::string& line : FormatErrorMessages(record)) s.console.Print(line);
+    }
+    ResetErrorState(s);
+    s.host.Sound(Beep::Warning);
+}
+
+void ReportUnexpected(BuildServices& s, std::string_view text) {
+    s.console.Print(text);
+    ResetErrorState(s);
+    s.host.Sound(Beep::Warning);
+}
+
+void ResetErrorState(BuildServices& s) {
+    s.assembler.err.Reset();
+    ClosePacketOutput(s.assembler);
+}
+
+}  // namespace vexa

@@ -1,0 +1,57 @@
+// Turns a caught error record into console lines: the module header of
+// project and packet builds, the messages, the "Show error file" path, and the
+// clean-up after a build error.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/build_state.h"
+#include "driver/console.h"
+#include "isa/err_struct.h"
+
+namespace vexa {
+
+class Assembler;
+class PrjManager;
+
+// One build error as an editor would show it: the file, the line within it
+// (-1 for none) and the message texts without line ends.
+struct Diagnostic {
+    std::string file;
+    int32_t line = -1;
+    std::vector<std::string> messages;
+};
+
+// Told about every build that passed all its passes: called before the output
+// is written (the symbols, code words and module ranges are final then), and
+// again when the output has been written.
+class BuildObserver {
+public:
+    virtual ~BuildObserver() = default;
+    virtual void PassesDone(const Assembler& assembler, const PrjManager& projectList, BuildMode mode,
+                            const std::string& sourcePath) = 0;
+    virtual void OutputWritten() = 0;
+};
+
+// Everything a build works with, owned by the application object.
+struct BuildServices {
+    Assembler& assembler;
+    PrjManager& projectList;
+    BuildState& state;
+    Console& console;
+    BuildHost& host;
+    // Called for every reported build error, when set.
+    std::function<void(const Diagnostic&)> onBuildError;
+    // Told about each successful build or packet module, when set.
+    BuildObserver* observer = nullptr;
+};
+
+void ReportError(BuildServices& s, errStruct record);
+void ResetErrorState(BuildServices& s);
+// An exception of another type: its text as it is, then the reset and the
+// warning beep.
+void ReportUnexpected(BuildServices& s, std::string_view text);
+
+}  // namespace vexa

@@ -1,0 +1,44 @@
+// Loading sources: each file's text is read whole and cut into statements
+// once; a project's modules are read and cut in parallel and taken in list
+// order, so that the first fault in store order is the one reported.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assembler/file_access.h"
+
+namespace vexa {
+
+class Assembler;
+
+constexpr uint32_t kLinesPerSource = 1500;
+
+// Loads one source file as the only module; returns lineCount.
+uint32_t LoadSource(Assembler& a, std::string_view path);
+// Loads the files as the modules of one build, in order; `name` of the
+// working record names the module of a load error. Returns lineCount.
+uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths);
+// The first and last store line of each loaded module.
+struct ModuleLines {
+    int32_t firstLine;
+    int32_t lastLine;
+};
+ModuleLines LinesOfModule(const Assembler& a, size_t module);
+
+// Clears the load-related fields of the working record and the counters.
+void PrepareLoad(Assembler& a);
+void SetBaseDirectory(Assembler& a, std::string_view inputPath);
+void ResetLines(Assembler& a);
+
+// The file system as the assembler sees it.
+class DiskFileAccess final : public FileAccess {
+public:
+    bool IsAbsolute(std::string_view path) const override;
+    std::optional<uint64_t> SizeOf(const std::string& path) const override;
+};
+
+}  // namespace vexa

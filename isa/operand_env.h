@@ -1,0 +1,52 @@
+// What reading an operand needs besides its text: the symbols, the code start
+// for label addresses, and the working error record with the line and the
+// kind that a raised error carries.
+#pragma once
+
+#include <cstdint>
+
+#include "isa/err_struct.h"
+#include "isa/symbols.h"
+
+namespace vexa {
+
+struct OperandEnv {
+    const SymbolLookup& symbols;
+    errStruct& err;
+    int32_t line = -1;
+    uint32_t codeStart = 0;
+    int32_t errorKind = kBuildError;
+
+    // Sets the field's code, the kind and the line, then throws a copy.
+    [[noreturn]] void Raise(int32_t errStruct::*field, int32_t code) const { Raise(field, code, errorKind); }
+    [[noreturn]] void Raise(int32_t errStruct::*field, int32_t code, int32_t kind) const {
+        err.kind = kind;
+        err.*field = code;
+        err.line = line;
+        throw errStruct(err);
+    }
+    // Throws the marks of the record as they stand.
+    [[noreturn]] void ThrowMarked(int32_t kind) const {
+        err.kind = kind;
+        err.line = line;
+        throw errStruct(err);
+    }
+    const Symbol* Find(std::string_view name) const { return symbols.Find(name); }
+};
+
+// True when register errors or other marks of a line wait to be thrown.
+inline bool HasMarks(const errStruct& err) {
+    return err.reg1Error != 0 || err.reg2Error != 0 || err.reg3Error != 0 || err.evenError != 0 ||
+           err.instructionError != 0;
+}
+
+// Clears the marks of the last line before a new line is read.
+inline void ClearLineMarks(errStruct& err) {
+    err.kind = 0;
+    err.instructionError = 0;
+    err.regIndex = 0;
+    err.reg1Error = err.reg2Error = err.reg3Error = 0;
+    err.line = -1;
+}
+
+}  // namespace vexa

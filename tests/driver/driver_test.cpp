@@ -1,0 +1,189 @@
+// The build driver and the error reporter: modes, one build at a time, the
+// error file, and builds that share nothing.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+
+#include "assembler/assembler.h"
+#include "assembler/passes.h"
+#include "driver/build_pipeline.h"
+#include "files/source_loader.h"
+#include "support/test_support.h"
+
+namespace vexa::test {
+namespace {
+
+TEST(Driver, ModeFollowsTheExtension) {
+    EXPECT_EQ(ModeOf("game.Prj"), BuildMode::Project);
+    EXPECT_EQ(ModeOf("C:\\dir.prj\\main"), BuildMode::Single);
+    EXPECT_EQ(ModeOf("list.PKT"), BuildMode::Packet);
+    EXPECT_EQ(ModeOf("noextension"), BuildMode::Single);
+    EXPECT_EQ(ModeOf("x.prjx"), BuildMode::Single);
+    EXPECT_FALSE(HasExtension("a.pr", "PRJ"));
+}
+
+TEST(Driver, TwoBuildsShareNothing) {
+    ScratchDir dir;
+    TestApp t;
+    const std::string out = dir.Write("out.psx", std::string(0x100, '\0'));
+    // The first build sets everything it can and fails in its code pass.
+    const std::string first = dir.Write("first.vexa",
+                                        "code_start 80010000\nfile_index 80010000\nconst k 1;\nbyte v 2;\n"
+                                        "lbl: NOOP\nLI v0, lbl\nBADOP\n");
+    EXPECT_EQ(t.Build(first, out, true), "Line 7 error\r\nInstruction name syntax error\r\n");
+    // The second defines the same names and relies on the default layout.
+    const std::string second = dir.Write("second.vexa", "const k 2;\nbyte v 3;\nlbl: SPU\n");
+    EXPECT_EQ(t.Build(second, out, true), "Default Code start is less than default File index\r\n");
+    EXPECT_EQ(t.Build(second, dir.File("new.psx"), false), "Generation is over!\r\n5 bytes was generated\r\n");
+    EXPECT_EQ(ReadFile(dir.File("new.psx")), Words({0x27BDFFFC}) + "\x03");
+}
+
+TEST(Driver, ErrorFilePath) {
+    ScratchDir dir;
+    TestApp t;
+    BuildState& state = t.app.State();
+    t.Build(dir.File("none.vexa"), dir.File("o.psx"), false);
+    EXPECT_EQ(state.ErrorFilePath(), "");
+    const std::string empty = dir.Write("empty.vexa", "");
+    t.Build(empty, dir.File("o.psx"), false);
+    EXPECT_EQ(state.ErrorFilePath(), "/select," + empty);
+    const std::string include = dir.Write("inc.vexa", "binc b \"missing.bin\";\n");
+    EXPECT_EQ(t.Build(include, dir.File("o.psx"), false), "Line 1 error\r\nIncluded file 1 is not exist\r\n");
+    EXPECT_EQ(state.ErrorFilePath(), "/select," + include);
+    t.Generate("nop");
+    EXPECT_EQ(state.ErrorFilePath(), "/select," + include);
+    const std::string good = dir.Write("good.vexa", "code_start default\nNOOP\n");
+    t.Build(good, dir.File("o.psx"), true);  // output missing: no error file
+    EXPECT_EQ(state.ErrorFilePath(), "");
+}
+
+TEST(Reporter, KindsAndHeaders) {
+    TestApp t;
+    BuildServices& s = t.app.Driver().Services();
+    errStruct unknown;
+    unknown.kind = 0;
+    ReportError(s, unknown);
+    EXPECT_EQ(t.console.Text(), "Operation error, not define");
+
+    t.console.ClearText();
+    s.state.buildMode = BuildMode::Project;
+    errStruct layout;
+    layout.kind = kBuildError;
+    layout.directiveError = 9;
+    layout.line = 99;
+    ReportError(s, layout);
+    EXPECT_EQ(t.console.Text(), "Line 100 error\r\nFile index is more than Code start\r\n");
+    EXPECT_EQ(s.state.ErrorFilePath(), "");
+    EXPECT_EQ(t.host.lastBeep, Beep::Warning);
+    EXPECT_EQ(t.app.GetAssembler().err.line, -1);
+
+    // A project error outside every module names the project list.
+    t.console.ClearText();
+    s.state.inputPath = "/work/game.prj";
+    errStruct limit;
+    limit.kind = kBuildError;
+    limit.layoutError = 6;
+    ReportError(s, limit);
+    EXPECT_EQ(t.console.Text(), "game.prj\r\n/work/\r\nUser variables size limit is exceeded\r\n");
+    EXPECT_EQ(s.state.ErrorFilePath(), "/select,/work/game.prj");
+}
+
+TEST(Writer, IncludedFileThatChangedAfterItWasMeasured) {
+    ScratchDir dir;
+    for (const char* change : {"remove", "grow"}) {
+        const std::string image(0x100, '\x55');
+        const std::string out = dir.Write("image.psx", image);
+        dir.Write("blob.bin", "ABCD");
+        const std::string input = dir.Write("m.vexa", "file_index 80010000\ncode_start 80010000\nbinc b \"blob.bin\";\nSPU\n");
+        Assembler a;
+        std::vector<UserInfoRecord> info;
+        DiskFileAccess files;
+        a.files = &files;
+        LoadSource(a, input);
+        SetBaseDirectory(a, input);
+        RunPasses(a, true, info);
+        if (std::string(change) == "remove") {
+            std::filesystem::remove(dir.File("blob.bin"));
+        } else {
+            dir.Write("blob.bin", "ABCDE");
+        }
+        try {
+            WriteOutput(a, out, true);
+            ADD_FAILURE() << change << ": written";
+        } catch (const errStruct& e) {
+            EXPECT_EQ(e.fileError, std::string(change) == "remove" ? 7 : 11) << change;
+            EXPECT_EQ(e.line, -1);
+        }
+        EXPECT_EQ(ReadFile(out), image) << change;
+    }
+}
+
+TEST(Writer, FailingNewFileKeepsTheEarlierFile) {
+    ScratchDir dir;
+    TestApp t;
+    const std::string out = dir.Write("out.psx", "EARLIER");
+    t.Build(dir.Write("bad.vexa", "code_start 80010100\nvariables 80010000\nbyte a 1;\nNOOP\n"), out, false);
+    EXPECT_EQ(ReadFile(out), "EARLIER");
+    EXPECT_FALSE(std::filesystem::exists(out + ".vexa-part"));
+    t.Build(dir.Write("good.vexa", "SPD\n"), out, false);
+    EXPECT_EQ(ReadFile(out), Words({0x27BD0004}));
+}
+
+// Holds a build at its first step until the test lets it go on.
+class GateHost : public BuildHost {
+public:
+    void SetBuildControlsEnabled(bool enabled) override {
+        std::unique_lock lock(mutex_);
+        enabled_ = enabled;
+        if (!enabled) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        }
+    }
+    void Sound(Beep) override {}
+    void WaitUntilHeld() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool Enabled() {
+        std::lock_guard lock(mutex_);
+        return enabled_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+    bool enabled_ = true;
+};
+
+TEST(Driver, OneBuildAtATime) {
+    ScratchDir dir;
+    MemoryConsole console;
+    GateHost host;
+    Application app(console, host);
+    const std::string input = dir.Write("a.vexa", "NOOP\n");
+    console.Print("old text\r\n");
+    ASSERT_TRUE(app.Driver().StartBuild(input, dir.File("a.psx"), false));
+    host.WaitUntilHeld();
+    EXPECT_TRUE(app.Driver().Busy());
+    EXPECT_EQ(console.Text(), "");  // emptied before the worker's first line
+    EXPECT_FALSE(app.Driver().StartBuild(input, dir.File("b.psx"), false));
+    host.Release();
+    app.Driver().WaitForBuild();
+    EXPECT_FALSE(app.Driver().Busy());
+    EXPECT_TRUE(host.Enabled());
+    EXPECT_EQ(console.Text(), "Generation is over!\r\n4 bytes was generated\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("b.psx")));
+}
+
+}  // namespace
+}  // namespace vexa::test

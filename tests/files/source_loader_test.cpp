@@ -1,0 +1,127 @@
+// Loading sources into the line store, walking it, and the path helpers.
+#include <gtest/gtest.h>
+
+#include "assembler/assembler.h"
+#include "files/source_loader.h"
+#include "files/paths.h"
+#include "support/test_support.h"
+
+namespace vexa::test {
+namespace {
+
+errStruct LoadError(Assembler& a, const std::string& path) {
+    try {
+        LoadSource(a, path);
+    } catch (const errStruct& e) {
+        return e;
+    }
+    ADD_FAILURE() << "loaded " << path;
+    return {};
+}
+
+std::string Lines(int count, const char* end, bool lastEnded) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "NOOP";
+        if (i + 1 < count || lastEnded) text += end;
+    }
+    return text;
+}
+
+// The statements of a loaded module as "line kind text" strings.
+std::vector<std::string> StatementTexts(const Assembler& a) {
+    std::vector<std::string> out;
+    for (const SourceModule& module : a.modules) {
+        for (const Statement& s : module.statements) {
+            const char kind = s.kind == StatementKind::Directive ? 'D' : s.kind == StatementKind::Label ? 'L' : 'I';
+            out.push_back(std::to_string(s.line) + " " + kind + std::to_string(s.index) + " " +
+                          std::string(module.TextOf(s)));
+        }
+    }
+    return out;
+}
+
+TEST(LineStore, CrLfBecomesLfAndALoneCrStays) {
+    ScratchDir dir;
+    Assembler a;
+    EXPECT_EQ(LoadSource(a, dir.Write("a.vexa", "one\r\ntwo\rthree\n")), 3u);
+    EXPECT_EQ(a.modules.at(0).text, "one\ntwo\rthree\n");
+    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"0 I110 one", "1 I110 two\rthree"}));
+    EXPECT_EQ(a.err.name, dir.File("a.vexa"));
+
+    EXPECT_EQ(LoadSource(a, dir.Write("b.vexa", "\r\n")), 2u);
+    EXPECT_TRUE(a.modules.at(0).statements.empty());
+    EXPECT_EQ(a.modules.at(0).provisionalWords, 0u);
+}
+
+TEST(LineStore, FifteenHundredEntries) {
+    ScratchDir dir;
+    Assembler a;
+    EXPECT_EQ(LoadError(a, dir.Write("ended.vexa", Lines(1500, "\r\n", true))).stringsLimit, 1);
+    EXPECT_EQ(LoadSource(a, dir.Write("open.vexa", Lines(1500, "\r\n", false))), 1500u);
+    EXPECT_EQ(LoadSource(a, dir.Write("ended1499.vexa", Lines(1499, "\n", true))), 1500u);
+}
+
+TEST(LineStore, MissingAndEmptyFiles) {
+    ScratchDir dir;
+    Assembler a;
+    errStruct missing = LoadError(a, dir.File("none.vexa"));
+    EXPECT_EQ(missing.fileError, 1);
+    EXPECT_EQ(missing.line, -1);
+    EXPECT_EQ(LoadError(a, dir.Write("empty.vexa", "")).fileError, 2);
+}
+
+TEST(LineStore, StatementsSkipSpacesAndComments) {
+    ScratchDir dir;
+    Assembler a;
+    LoadSource(a, dir.Write("a.vexa", "   ;word\n\t;tab\n  # hash\n  NOOP"));
+    // A tab is no space: that line is an instruction whose mnemonic is unknown.
+    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"1 I110 \t;tab", "3 I77 "}));
+    EXPECT_EQ(a.modules.at(0).provisionalWords, 2u);
+}
+
+TEST(LineStore, LabelsDirectivesAndOperands) {
+    ScratchDir dir;
+    Assembler a;
+    LoadSource(a, dir.Write("a.vexa",
+                            "a: b:NOOP\nLI: x\nlbl:  ; only\nconst k 1;\nx: const k 2;\nLW t0, a:b(t1)\n"
+                            "ADD t0,t1,t2\n\tc: NOOP"));
+    // A tab is no separator of tokens: the label of the last line is "\tc".
+    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{
+                                     "0 L0 a", "0 L0 b", "0 I77 ", "1 L0 LI", "1 I110 x", "2 L0 lbl", "3 D0 k 1;",
+                                     "4 L0 x", "4 I110 const k 2;", "5 I55 t0, a:b(t1)", "6 I12 t0,t1,t2", "7 L0 \tc",
+                                     "7 I77 "}));
+    // Every line that is neither blank, comment nor directive counts one word
+    // before the address pass.
+    EXPECT_EQ(a.modules.at(0).provisionalWords, 7u);
+}
+
+TEST(Paths, WindowsRulesWithPosixSeparators) {
+    EXPECT_EQ(DirectoryOf("C:\\work\\main.vexa"), "C:\\work\\");
+    EXPECT_EQ(FileNameOf("C:\\work\\main.vexa"), "main.vexa");
+    EXPECT_EQ(DirectoryOf("main.vexa"), "");
+    EXPECT_EQ(FileNameOf("main.vexa"), "main.vexa");
+    EXPECT_EQ(DirectoryOf("/home/u/src\\mod.vexa"), "/home/u/src\\");
+    EXPECT_TRUE(IsAbsolutePath("D:table.bin"));
+    EXPECT_TRUE(IsAbsolutePath("/abs/table.bin"));
+    EXPECT_FALSE(IsAbsolutePath("\\rooted\\table.bin"));
+    EXPECT_FALSE(IsAbsolutePath("data\\table.bin"));
+    EXPECT_EQ(NativePath("data\\table.bin"), "data/table.bin");
+    std::string line = "  \tx ";
+    EXPECT_TRUE(StripLeadingSpaces(line));
+    EXPECT_EQ(line, "\tx ");
+    std::string blank = "   ";
+    EXPECT_FALSE(StripLeadingSpaces(blank));
+}
+
+TEST(Paths, RelativeIncludedFileFollowsTheInputDirectory) {
+    ScratchDir dir;
+    dir.Write("data/table.bin", "ABCD");
+    TestApp t;
+    const std::string input = dir.Write("main.vexa", "binc table \"data\\table.bin\";\nNOOP\n");
+    EXPECT_EQ(t.Build(input, dir.File("out.psx"), false), "Generation is over!\r\n8 bytes was generated\r\n");
+    EXPECT_EQ(ReadFile(dir.File("out.psx")), Words({0}) + "ABCD");
+}
+
+}  // namespace
+}  // namespace vexa::test
