@@ -124,8 +124,8 @@ struct Command {
 };
 
 int Gen(const std::vector<std::string_view>& args, std::string_view usage) {
-    const std::vector<OptionSpec> specs = {{"--reverse"}};
-    const ParsedOptions parsed = ParseOptions(args, specs, true);
+    const std::vector<OptionDef> defs = {{"--reverse"}};
+    const ParsedOptions parsed = ParseOptions(args, defs, true);
     if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
     if (parsed.operands.empty()) return Usage(usage, "gen needs an instruction");
     const bool reverse = parsed.values[0].has_value();
@@ -150,11 +150,11 @@ int Pseudo(const std::vector<std::string_view>& args, std::string_view usage) {
 
 int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics };
-    const std::vector<OptionSpec> specs = {
+    const std::vector<OptionDef> defs = {
         {"--output", "-o", true}, {"--new"}, {"--user-info"}, {"--sym", {}, true}, {"--listing", {}, true},
         {"--diagnostics", {}, true},
     };
-    const ParsedOptions parsed = ParseOptions(args, specs);
+    const ParsedOptions parsed = ParseOptions(args, defs);
     if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
     if (parsed.operands.size() > 1) return Usage(usage, "more than one input file");
     BuildOutputs::Options extras;

@@ -4,11 +4,11 @@
 namespace vexa::cli {
 namespace {
 
-const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, std::string_view name, size_t& index) {
-    for (size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].name == name || (!specs[i].alias.empty() && specs[i].alias == name)) {
+const OptionDef* FindOption(const std::vector<OptionDef>& defs, std::string_view name, size_t& index) {
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i].name == name || (!defs[i].alias.empty() && defs[i].alias == name)) {
             index = i;
-            return &specs[i];
+            return &defs[i];
         }
     }
     return nullptr;
@@ -16,10 +16,10 @@ const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, std::string_vie
 
 }  // namespace
 
-ParsedOptions ParseOptions(const std::vector<std::string_view>& args, const std::vector<OptionSpec>& specs,
+ParsedOptions ParseOptions(const std::vector<std::string_view>& args, const std::vector<OptionDef>& defs,
                            bool operandsEndOptions) {
     ParsedOptions parsed;
-    parsed.values.resize(specs.size());
+    parsed.values.resize(defs.size());
     // The first problem is kept; reading goes on so that --help still counts.
     auto fail = [&](std::string problem) {
         if (parsed.problem.empty()) parsed.problem = std::move(problem);
@@ -49,13 +49,13 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args, const std:
             }
         }
         size_t index = 0;
-        const OptionSpec* spec = FindSpec(specs, name, index);
-        if (!spec) {
+        const OptionDef* def = FindOption(defs, name, index);
+        if (!def) {
             fail("unknown option " + std::string(name));
             continue;
         }
         std::optional<std::string_view> value;
-        if (!spec->takesValue) {
+        if (!def->takesValue) {
             if (inlineValue) {
                 fail(std::string(name) + " takes no value");
                 continue;
@@ -66,12 +66,12 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args, const std:
         } else if (i + 1 < args.size()) {
             value = args[++i];
         }
-        if (spec->takesValue && (!value || value->empty())) {
+        if (def->takesValue && (!value || value->empty())) {
             fail(std::string(name) + " needs a value");
             continue;
         }
         if (parsed.values[index]) {
-            fail(std::string(spec->name) + " given twice");
+            fail(std::string(def->name) + " given twice");
             continue;
         }
         parsed.values[index] = value;

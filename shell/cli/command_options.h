@@ -9,7 +9,7 @@
 
 namespace vexa::cli {
 
-struct OptionSpec {
+struct OptionDef {
     std::string_view name;         // "--file"
     std::string_view alias = {};   // "-o", or empty
     bool takesValue = false;
@@ -17,15 +17,15 @@ struct OptionSpec {
 
 struct ParsedOptions {
     bool help = false;                    // --help or -h was given
-    std::vector<std::optional<std::string_view>> values;  // per spec: the value, or "" for a flag given
+    std::vector<std::optional<std::string_view>> values;  // per option: the value, or "" for a flag given
     std::vector<std::string_view> operands;
     std::string problem;                  // empty when the command line is well formed
 };
 
-// Reads `args` against `specs`. Each option may be given once. With
+// Reads `args` against `defs`. Each option may be given once. With
 // `operandsEndOptions`, everything from the first operand on is an operand
 // (the words of an instruction may start with '-').
-ParsedOptions ParseOptions(const std::vector<std::string_view>& args, const std::vector<OptionSpec>& specs,
+ParsedOptions ParseOptions(const std::vector<std::string_view>& args, const std::vector<OptionDef>& defs,
                            bool operandsEndOptions = false);
 
 }  // namespace vexa::cli

@@ -140,10 +140,10 @@ int DisFile(const DisOptions& options) {
 
 int Dis(const std::vector<std::string_view>& args) {
     enum { kReverse, kFile, kAt, kCount, kFileIndex };
-    const std::vector<OptionSpec> specs = {
+    const std::vector<OptionDef> defs = {
         {"--reverse"}, {"--file", {}, true}, {"--at", {}, true}, {"--count", {}, true}, {"--file-index", {}, true},
     };
-    const ParsedOptions parsed = ParseOptions(args, specs);
+    const ParsedOptions parsed = ParseOptions(args, defs);
     if (!parsed.problem.empty()) return DisUsage(parsed.problem);
     DisOptions options;
     options.reverse = parsed.values[kReverse].has_value();
