@@ -23,6 +23,8 @@ std::string_view Assembler::ReadQuotedText(std::string_view& text, int32_t code,
     text.remove_prefix(1);
     size_t close = text.find('"');
     if (close == std::string_view::npos || close == 0) Raise(&errStruct::stringError, code, line);
+    // A zero byte would end the text early where it is written or opened.
+    if (text.substr(0, close).find('\0') != std::string_view::npos) Raise(&errStruct::stringError, code, line);
     std::string_view result = text.substr(0, close);
     text.remove_prefix(close + 1);
     RequireMore(text, line);

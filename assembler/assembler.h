@@ -76,7 +76,6 @@ public:
     int32_t sharedAddress = -1;
     int32_t sharedRemaining = 0;
     bool sharedLimitSet = false;
-    std::fstream packetOutput;
 
     // The "Show user info" option; the window may flip it during a build.
     std::atomic<bool> showUserInfo{false};

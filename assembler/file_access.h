@@ -14,8 +14,9 @@ public:
     virtual ~FileAccess() = default;
     // True when the path is used as it is, not after the base directory.
     virtual bool IsAbsolute(std::string_view path) const = 0;
-    // The file's size, or nothing when it cannot be opened for reading.
-    virtual std::optional<uint64_t> SizeOf(const std::string& path) const = 0;
+    // The file's size, or nothing when it cannot be opened for reading; then
+    // `reason` says why (for a diagnostic beside the console text).
+    virtual std::optional<uint64_t> SizeOf(const std::string& path, std::string& reason) const = 0;
 };
 
 }  // namespace vexa

@@ -28,6 +28,8 @@ std::string QuotedOperand(Assembler& a, std::string_view rest, size_t limit, int
     if (rest.size() > limit) a.Raise(&errStruct::stringError, longCode, line);
     if (rest.back() != '"') a.Raise(&errStruct::stringError, 3, line);
     if (rest.front() != '"') a.Raise(&errStruct::stringError, shortCode, line);
+    // A zero byte would end the text early where it is written or opened.
+    if (rest.find('\0') != std::string_view::npos) a.Raise(&errStruct::stringError, shortCode, line);
     return std::string(rest.substr(1, rest.size() - 2));
 }
 

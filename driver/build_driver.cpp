@@ -98,6 +98,7 @@ void BuildDriver::ResetForBuild() {
     a.err.Reset();
     s_.state.userInfoRecords.clear();
     s_.projectList.Clear();
+    warningsPending_ = true;
 }
 
 template <typename Body>
@@ -107,15 +108,17 @@ void BuildDriver::Guarded(bool packet, Body body) {
         outcome = body();
     } catch (const errStruct& record) {
         s_.host.SetBuildControlsEnabled(true);
+        if (warningsPending_) ReportWarnings(s_, false);
         ReportError(s_, record);
     } catch (errPrjManager* list) {
         s_.host.SetBuildControlsEnabled(true);
         const std::string message = ListErrorMessage(list->errorCode, packet);
         s_.console.Print(message);
         if (s_.onBuildError && !message.empty()) {
-            s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}});
+            s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}, list->reason});
         }
         list->errorCode = 0;
+        list->reason.clear();
         s_.host.Sound(Beep::Warning);
     } catch (const std::exception& e) {
         s_.host.SetBuildControlsEnabled(true);
@@ -128,7 +131,25 @@ void BuildDriver::Guarded(bool packet, Body body) {
 }
 
 void BuildDriver::NotifyPassesDone(const std::string& sourcePath) {
+    ReportWarnings(s_, true);
+    warningsPending_ = false;
     if (s_.observer) s_.observer->PassesDone(s_.assembler, s_.projectList, s_.state.buildMode, sourcePath);
+}
+
+std::vector<ExtraOutput> BuildDriver::ExtraOutputs(bool write) const {
+    std::vector<ExtraOutput> extras;
+    if (s_.observer) extras = s_.observer->ExtraOutputs();
+    for (ExtraOutput& extra : extras) {
+        extra.write = write;
+        if (!write) extra.bytes.clear();
+    }
+    return extras;
+}
+
+std::vector<std::string> BuildDriver::ListedInputs() const {
+    std::vector<std::string> inputs{s_.state.inputPath};
+    for (const ProjectEntry& entry : s_.projectList.entries) inputs.push_back(entry.path);
+    return inputs;
 }
 
 void BuildDriver::Summary(bool separateLine) {
@@ -148,12 +169,14 @@ void BuildDriver::BuildWorker() {
         const auto passesDone = [&] { NotifyPassesDone(state.inputPath); };
         if (state.buildMode == BuildMode::Single) {
             counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
-                                 passesDone);
+                                 passesDone, [&] { return ExtraOutputs(true); });
         } else {
             LoadProjectSources(a, s_.projectList, state.inputPath);
             SetBaseDirectory(a, state.inputPath);
-            counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone,
-                                     [&] { return WriteOutput(a, state.outputPath, state.insertCode); });
+            counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone, [&] {
+                const OutputPlan plan{ListedInputs(), ExtraOutputs(true)};
+                return WriteOutput(a, state.outputPath, state.insertCode, plan);
+            });
         }
         if (s_.observer) s_.observer->OutputWritten();
         state.codeBytes = counts.codeBytes;
@@ -184,14 +207,22 @@ void BuildDriver::PacketWorker() {
             return BuildOutcome::Failed;
         }
         const uint32_t modules = s_.projectList.Read(state.inputPath);
-        OpenPacketOutput(a, state.outputPath);
+        // Every module and the list are checked against the outputs before
+        // the first module is written; the other outputs are written with
+        // the last module.
+        OutputPlan plan{ListedInputs(), ExtraOutputs(false)};
+        OpenPacketOutput(a, state.outputPath, plan);
         SetBaseDirectory(a, state.inputPath);
         for (uint32_t m = 0; m < modules; ++m) {
             state.currentModulePath = s_.projectList.EntryPath(m);
+            warningsPending_ = true;
             LoadSource(a, state.currentModulePath);
             OutputCounts counts = PassesAndOutput(
                 a, state.insertCode, state.userInfoRecords, [&] { NotifyPassesDone(state.currentModulePath); },
-                [&] { return WritePacketModule(a); });
+                [&] {
+                    plan.extras = ExtraOutputs(m + 1 == modules);
+                    return WritePacketModule(a, state.outputPath, plan);
+                });
             if (s_.observer) s_.observer->OutputWritten();
             state.codeBytes = counts.codeBytes;
             state.variableBytes = counts.variableBytes;

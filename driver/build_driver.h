@@ -7,6 +7,7 @@
 #include <string_view>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "driver/error_reporter.h"
 #include "files/source_loader.h"
@@ -51,11 +52,17 @@ private:
     void RunWorker(BuildMode mode);
     void Summary(bool separateLine);
     void NotifyPassesDone(const std::string& sourcePath);
+    // The observer's other outputs; with `write` false only their paths.
+    std::vector<ExtraOutput> ExtraOutputs(bool write) const;
+    // The list of a project or packet build and its modules.
+    std::vector<std::string> ListedInputs() const;
 
     BuildServices s_;
     DiskFileAccess files_;
     std::thread worker_;
     std::atomic<BuildOutcome> lastOutcome_{BuildOutcome::None};
+    // The loaded sources have not been looked at for warnings yet.
+    bool warningsPending_ = false;
 };
 
 }  // namespace vexa

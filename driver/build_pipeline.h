@@ -19,8 +19,10 @@ class Assembler;
 OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo,
                              const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write);
 
-// The whole single-source build: load, passes, output.
+// The whole single-source build: load, passes, output. `extras`, when given,
+// names the other files written together with the image.
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
-                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {});
+                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {},
+                         const std::function<std::vector<ExtraOutput>()>& extras = {});
 
 }  // namespace vexa

@@ -1,6 +1,7 @@
 #include "driver/error_reporter.h"
 
 #include "assembler/assembler.h"
+#include "assembler/warnings.h"
 #include "files/source_loader.h"
 #include "files/output_writer.h"
 #include "files/project_list.h"
@@ -10,8 +11,12 @@ namespace {
 
 constexpr std::string_view kSelect = "/select,";
 
+// An output that cannot be opened or written, or that is an input or
+// another output: an error of the whole build, shown without a module.
+bool IsOutputError(const errStruct& r) { return r.fileError == 3 || (r.fileError >= 12 && r.fileError <= 14); }
+
 bool SuppressesHeader(const errStruct& r, BuildMode mode) {
-    if (r.fileError == 3) return true;
+    if (IsOutputError(r)) return true;
     if (r.directiveError == 9 || r.directiveError == 10 || r.directiveError == 11) return true;
     if (mode == BuildMode::Project && (r.layoutError == 1 || r.layoutError == 2)) return true;
     if (mode == BuildMode::Packet && r.layoutError == 2) return true;
@@ -22,7 +27,7 @@ bool SuppressesHeader(const errStruct& r, BuildMode mode) {
 // Returns the file the error belongs to.
 std::string ReportLocation(BuildServices& s, errStruct& r) {
     BuildState& state = s.state;
-    if (r.fileError == 3) return state.outputPath;
+    if (IsOutputError(r)) return r.name.empty() ? state.outputPath : r.name;
     if (state.buildMode == BuildMode::Single) {
         if (r.fileError != 1) state.SetErrorFilePath(std::string(kSelect) + state.inputPath);
         return state.inputPath;
@@ -74,7 +79,7 @@ void ReportError(BuildServices& s, errStruct record) {
         if (s.onBuildError) {
             const bool fileProblem = (record.fileError >= 1 && record.fileError <= 3) || record.stringsLimit == 1;
             const bool lineMessage = record.line >= 0 && !fileProblem;
-            s.onBuildError({file, lineMessage ? record.line : -1, WithoutLineEnds(lines, lineMessage)});
+            s.onBuildError({file, lineMessage ? record.line : -1, WithoutLineEnds(lines, lineMessage), record.reason});
         }
         CleanUpBuild(s);
     } else {
@@ -82,6 +87,20 @@ void ReportError(BuildServices& s, errStruct record) {
     }
     ResetErrorState(s);
     s.host.Sound(Beep::Warning);
+}
+
+void ReportWarnings(BuildServices& s, bool complete) {
+    if (!s.onBuildWarning) return;
+    for (BuildWarning& w : FindWarnings(s.assembler, complete)) {
+        int32_t line = w.line;
+        std::string file = s.state.inputPath;
+        if (s.state.buildMode == BuildMode::Packet) {
+            file = s.state.currentModulePath;
+        } else if (s.state.buildMode == BuildMode::Project && line >= 0) {
+            file = s.projectList.FindModuleByLine(line);
+        }
+        s.onBuildWarning({file, line, {std::move(w.text)}, {}});
+    }
 }
 
 void ReportUnexpected(BuildServices& s, std::string_view text) {

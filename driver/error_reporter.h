@@ -9,6 +9,7 @@
 
 #include "driver/build_state.h"
 #include "driver/console.h"
+#include "files/output_writer.h"
 #include "isa/err_struct.h"
 
 namespace vexa {
@@ -17,22 +18,29 @@ class Assembler;
 class PrjManager;
 
 // One build error as an editor would show it: the file, the line within it
-// (-1 for none) and the message texts without line ends.
+// (-1 for none) and the message texts without line ends; and, when the system
+// refused a file, its reason, which is not part of the console text.
 struct Diagnostic {
     std::string file;
     int32_t line = -1;
     std::vector<std::string> messages;
+    std::string reason;
 };
 
 // Told about every build that passed all its passes: called before the output
 // is written (the symbols, code words and module ranges are final then), and
 // again when the output has been written.
+// It may also name other files that are written together with the image
+// (a symbol file, a listing): all of them or none are replaced.
 class BuildObserver {
 public:
     virtual ~BuildObserver() = default;
     virtual void PassesDone(const Assembler& assembler, const PrjManager& projectList, BuildMode mode,
                             const std::string& sourcePath) = 0;
     virtual void OutputWritten() = 0;
+    // The other files and their contents as of the last PassesDone (asked
+    // for before the first module of a packet too, for the checks).
+    virtual std::vector<ExtraOutput> ExtraOutputs() const { return {}; }
 };
 
 // Everything a build works with, owned by the application object.
@@ -44,11 +52,17 @@ struct BuildServices {
     BuildHost& host;
     // Called for every reported build error, when set.
     std::function<void(const Diagnostic&)> onBuildError;
+    // Called for every warning of a build, when set; the warnings are looked
+    // for only then.
+    std::function<void(const Diagnostic&)> onBuildWarning;
     // Told about each successful build or packet module, when set.
     BuildObserver* observer = nullptr;
 };
 
 void ReportError(BuildServices& s, errStruct record);
+// Hands the warnings of the loaded sources to onBuildWarning, each with its
+// file and the line within it; `complete` after a build's last pass.
+void ReportWarnings(BuildServices& s, bool complete);
 void ResetErrorState(BuildServices& s);
 // An exception of another type: its text as it is, then the reset and the
 // warning beep.

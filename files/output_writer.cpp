@@ -1,24 +1,114 @@
 // Output writer. The image is prepared in memory first (patch bytes, included
-// files, offsets), so a failing build leaves the file as it was; a new file is
-// written beside its target and moved over it when complete.
+// files, offsets), so a failing build leaves the file as it was; the files are
+// then replaced all-or-nothing, the image last.
 #include "files/output_writer.h"
 
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembler/assembler.h"
+#include "files/atomic_output.h"
 #include "files/source_loader.h"
 #include "files/paths.h"
 
 namespace vexa {
 namespace {
 
-struct Chunk {
-    uint64_t offset = 0;
-    std::string bytes;
-};
+using Chunk = ByteRun;
+
+constexpr int32_t kOutputNotOpened = 3;
+constexpr int32_t kOutputNotWritten = 12;
+constexpr int32_t kOutputIsInput = 13;
+constexpr int32_t kOutputsSame = 14;
+
+// An error of one output file: the record names it, the reason says why.
+[[noreturn]] void RaiseOutputError(Assembler& a, int32_t code, std::string_view path, std::string reason) {
+    a.err.name.assign(path);
+    a.err.reason = std::move(reason);
+    a.RaiseNoLine(&errStruct::fileError, code);
+}
+
+OutputTarget OpenTarget(Assembler& a, std::string_view path, bool mustExist) {
+    OutputTarget target;
+    std::string reason;
+    if (!target.Open(path, mustExist, reason)) RaiseOutputError(a, kOutputNotOpened, path, std::move(reason));
+    return target;
+}
+
+// Every file the build read: none of them may be written.
+std::vector<std::string> InputsOf(const Assembler& a, const OutputPlan& plan) {
+    std::vector<std::string> inputs = plan.inputPaths;
+    for (const VariableRecord& v : a.variables) {
+        if (v.type == kIncludedFile) inputs.push_back(v.text);
+    }
+    for (const PatchRecord& patch : a.patches) {
+        if (patch.type == kPatchFile) inputs.push_back(patch.text);
+    }
+    return inputs;
+}
+
+// Compares the files themselves, not the spelling of their paths. Devices
+// written through may be named twice (the null device for two outputs).
+void CheckSameFiles(Assembler& a, const std::vector<const OutputTarget*>& outputs, const OutputPlan& plan) {
+    std::vector<std::pair<std::string, FileIdentity>> inputs;
+    for (std::string& path : InputsOf(a, plan)) {
+        if (std::optional<FileIdentity> identity = IdentityOf(path)) inputs.emplace_back(std::move(path), *identity);
+    }
+    for (const OutputTarget* output : outputs) {
+        for (const auto& [path, identity] : inputs) {
+            if (output->Identity() == identity) {
+                RaiseOutputError(a, kOutputIsInput, output->Path(),
+                                 output->Path() + ": the same file as the input " + path);
+            }
+        }
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        for (size_t j = i + 1; j < outputs.size(); ++j) {
+            if (outputs[i]->WritesThrough() || outputs[j]->WritesThrough()) continue;
+            if (outputs[i]->Identity() == outputs[j]->Identity()) {
+                RaiseOutputError(a, kOutputsSame, outputs[j]->Path(),
+                                 outputs[j]->Path() + ": the same file as the output " + outputs[i]->Path());
+            }
+        }
+    }
+}
+
+// Opens the extra outputs and checks every output against the inputs and
+// against each other: all before the first byte is written.
+std::vector<OutputJob> PrepareExtras(Assembler& a, const OutputTarget& image, const OutputPlan& plan) {
+    std::vector<OutputJob> extras;
+    extras.reserve(plan.extras.size());
+    for (const ExtraOutput& extra : plan.extras) {
+        OutputJob job{OpenTarget(a, extra.path, false), false, {}};
+        if (extra.write) job.runs.push_back({0, extra.bytes});
+        extras.push_back(std::move(job));
+    }
+    std::vector<const OutputTarget*> outputs{&image};
+    for (const OutputJob& job : extras) outputs.push_back(&job.target);
+    CheckSameFiles(a, outputs, plan);
+    return extras;
+}
+
+// The extra files first, the image last: a failure before the image is in
+// place leaves the image as it was, and the extra files already renamed are
+// put back where the file system allows.
+void WriteJobs(Assembler& a, OutputJob image, std::vector<OutputJob> extras, const OutputPlan& plan) {
+    std::vector<OutputJob> jobs;
+    jobs.reserve(extras.size() + 1);
+    for (size_t i = 0; i < extras.size(); ++i) {
+        if (plan.extras[i].write) jobs.push_back(std::move(extras[i]));
+    }
+    jobs.push_back(std::move(image));
+    size_t failed = 0;
+    std::string reason;
+    if (!WriteAllOrNothing(jobs, failed, reason)) {
+        RaiseOutputError(a, kOutputNotWritten, jobs[failed].target.Path(), std::move(reason));
+    }
+}
 
 void AppendLittleEndian(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -47,7 +137,7 @@ std::string CodeBytes(const Assembler& a) {
 std::string ReadMeasuredFile(Assembler& a, const std::string& path, uint32_t size, int32_t missingCode,
                              int32_t changedCode) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) a.RaiseNoLine(&errStruct::fileError, missingCode);
+    if (!ReadWholeFile(path, bytes, &a.err.reason, uint64_t{size} + 1)) a.RaiseNoLine(&errStruct::fileError, missingCode);
     if (bytes.size() != size) a.RaiseNoLine(&errStruct::fileError, changedCode);
     return bytes;
 }
@@ -142,35 +232,21 @@ void UpdateSharedArea(Assembler& a) {
     }
 }
 
-bool WriteChunk(std::fstream& out, uint64_t offset, const std::string& bytes) {
-    if (bytes.empty()) return true;
-    out.seekp(static_cast<std::streamoff>(offset));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-// Applies the patches, then the code and the variables, to an open file.
-void InsertInto(Assembler& a, std::fstream& file) {
-    file.seekp(0, std::ios::end);
-    const std::streamoff end = file.tellp();
-    const uint64_t fileSize = end < 0 ? 0 : static_cast<uint64_t>(end);
+// The patches, the code and the variables of an insert, in the order they
+// are written (where they overlap, the later prevails).
+std::vector<Chunk> InsertChunks(Assembler& a, uint64_t fileSize) {
     std::vector<Chunk> chunks = PreparePatches(a, fileSize);
     const uint64_t codeOffset = a.codeStart - a.fileIndex;
     std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, a.fileIndex, codeOffset);
     chunks.push_back({codeOffset, CodeBytes(a)});
     chunks.push_back({variablesOffset, std::move(variables)});
-    for (const Chunk& chunk : chunks) {
-        if (!WriteChunk(file, chunk.offset, chunk.bytes)) a.RaiseNoLine(&errStruct::fileError, 3);
-    }
-    file.flush();
-    if (!file) a.RaiseNoLine(&errStruct::fileError, 3);
-    UpdateSharedArea(a);
+    return chunks;
 }
 
 // The whole new file in memory: the code, then the variables at their offset
 // (zero bytes between; where they overlap the code, they prevail).
-void WriteNewFile(Assembler& a, std::string_view outputPath) {
+std::string NewImage(Assembler& a) {
     const std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, PlainAddress(a.codeStart), 0);
     std::string image = CodeBytes(a);
@@ -178,8 +254,7 @@ void WriteNewFile(Assembler& a, std::string_view outputPath) {
         if (image.size() < variablesOffset + variables.size()) image.resize(variablesOffset + variables.size(), '\0');
         image.replace(variablesOffset, variables.size(), variables);
     }
-    if (!ReplaceFile(outputPath, image)) a.RaiseNoLine(&errStruct::fileError, 3);
-    UpdateSharedArea(a);
+    return image;
 }
 
 }  // namespace
@@ -215,40 +290,38 @@ OutputCounts CheckInsertLayout(Assembler& a) {
     return counts;
 }
 
-OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert) {
+OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert, const OutputPlan& plan) {
     OutputCounts counts;
+    OutputJob image;
+    image.insert = insert;
     if (insert) {
         counts = CheckInsertLayout(a);
-        std::fstream file(NativePath(outputPath), std::ios::in | std::ios::out | std::ios::binary);
-        if (!file) a.RaiseNoLine(&errStruct::fileError, 3);
-        InsertInto(a, file);
+        image.target = OpenTarget(a, outputPath, true);
+        image.runs = InsertChunks(a, image.target.Size());
     } else {
         counts = ComputeByteCounts(a);
-        WriteNewFile(a, outputPath);
+        std::string bytes = NewImage(a);
+        image.target = OpenTarget(a, outputPath, false);
+        image.runs.push_back({0, std::move(bytes)});
     }
+    std::vector<OutputJob> extras = PrepareExtras(a, image.target, plan);
+    WriteJobs(a, std::move(image), std::move(extras), plan);
+    UpdateSharedArea(a);
     ResetLines(a);
     return counts;
 }
 
-void OpenPacketOutput(Assembler& a, std::string_view outputPath) {
-    a.packetOutput.open(NativePath(outputPath), std::ios::in | std::ios::out | std::ios::binary);
-    if (!a.packetOutput) {
-        a.packetOutput.clear();
-        a.RaiseNoLine(&errStruct::fileError, 3);
-    }
+void OpenPacketOutput(Assembler& a, std::string_view outputPath, const OutputPlan& plan) {
+    const OutputTarget image = OpenTarget(a, outputPath, true);
+    PrepareExtras(a, image, plan);
     a.sharedMode = 1;
 }
 
-OutputCounts WritePacketModule(Assembler& a) {
-    OutputCounts counts = CheckInsertLayout(a);
-    InsertInto(a, a.packetOutput);
-    ResetLines(a);
-    return counts;
+OutputCounts WritePacketModule(Assembler& a, std::string_view outputPath, const OutputPlan& plan) {
+    return WriteOutput(a, outputPath, true, plan);
 }
 
 void ClosePacketOutput(Assembler& a) {
-    if (a.packetOutput.is_open()) a.packetOutput.close();
-    a.packetOutput.clear();
     a.sharedMode = 0;
     a.sharedAddress = -1;
     a.sharedRemaining = 0;

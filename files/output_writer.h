@@ -1,11 +1,15 @@
 // The output writer: the code words and the variables image into a new file,
 // or, when inserting, the patches, the code and the variables into an
 // existing file at their offsets. Everything that can fail is checked before
-// the first byte is written.
+// the first byte is written, and every file is replaced all-or-nothing
+// (files/atomic_output.h). No output may be one of the build's inputs or
+// another of its outputs.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexa {
 
@@ -17,9 +21,31 @@ struct OutputCounts {
     bool variablesSeparate = false;
 };
 
-OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert);
-void OpenPacketOutput(Assembler& a, std::string_view outputPath);
-OutputCounts WritePacketModule(Assembler& a);
+// A file written together with the image, such as a symbol file.
+struct ExtraOutput {
+    std::string path;
+    std::string bytes;
+    // False: not written this time, only kept apart from the inputs (the
+    // modules of a packet before its last).
+    bool write = true;
+};
+
+// What a write must know besides the assembler: the files the build read
+// (the source, or the list and its modules; the included and patch files
+// come from the assembler) and the other files it writes. The extra files
+// are put in place before the image, so the image is replaced last.
+struct OutputPlan {
+    std::vector<std::string> inputPaths;
+    std::vector<ExtraOutput> extras;
+};
+
+OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert, const OutputPlan& plan = {});
+// Checks that the packet's output can be written and is none of the inputs
+// of the plan, and starts the shared-variables state. Each module then
+// replaces the file on its own, so a failing module leaves the file as the
+// modules before it wrote it.
+void OpenPacketOutput(Assembler& a, std::string_view outputPath, const OutputPlan& plan = {});
+OutputCounts WritePacketModule(Assembler& a, std::string_view outputPath, const OutputPlan& plan = {});
 void ClosePacketOutput(Assembler& a);
 
 OutputCounts ComputeByteCounts(const Assembler& a);

@@ -1,8 +1,13 @@
 // Path helpers and whole-file reads.
 #include "files/paths.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 namespace vexa {
 namespace {
@@ -67,21 +72,66 @@ std::string NativePath(std::string_view path) {
     return native;
 }
 
-bool ReadWholeFile(std::string_view path, std::string& bytes) {
-    std::ifstream in(NativePath(path), std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return !in.bad();
+std::string SystemReason(std::string_view path, int error) {
+    return std::string(path) + ": " + std::generic_category().message(error);
 }
 
-bool ReadTextFile(std::string_view path, std::string& text) {
-    if (!ReadWholeFile(path, text)) return false;
+namespace {
+
+// Opens an input without blocking: O_NONBLOCK keeps a FIFO from waiting for
+// a writer, and anything but a regular file is closed again at once.
+int OpenInput(std::string_view path, struct stat& info, std::string* reason) {
+    const std::string native = NativePath(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (reason) *reason = SystemReason(path, errno);
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (reason) *reason = SystemReason(path, error);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (reason) {
+            *reason = S_ISDIR(info.st_mode) ? SystemReason(path, EISDIR) : std::string(path) + ": not a regular file";
+        }
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason, uint64_t limit) {
+    struct stat info {};
+    const int fd = OpenInput(path, info, reason);
+    if (fd < 0) return false;
+    bytes.clear();
+    // The size is only a hint: the file is read to its end.
+    const uint64_t hint = std::min<uint64_t>(static_cast<uint64_t>(info.st_size), limit);
+    bytes.reserve(static_cast<size_t>(hint));
+    char buffer[1 << 16];
+    while (bytes.size() < limit) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, limit - bytes.size()));
+        const ssize_t got = ::read(fd, buffer, want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            if (reason) *reason = SystemReason(path, errno);
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool ReadTextFile(std::string_view path, std::string& text, std::string* reason) {
+    if (!ReadWholeFile(path, text, reason)) return false;
     // CR LF becomes LF; a CR not followed by LF stays.
     size_t out = text.find('\r');
     if (out == std::string::npos) return true;
@@ -93,23 +143,12 @@ bool ReadTextFile(std::string_view path, std::string& text) {
     return true;
 }
 
-bool ReplaceFile(std::string_view path, std::string_view bytes) {
-    const std::string target = NativePath(path);
-    const std::string temporary = target + ".vexa-part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
+bool MeasureFile(std::string_view path, uint64_t& size, std::string* reason) {
+    struct stat info {};
+    const int fd = OpenInput(path, info, reason);
+    if (fd < 0) return false;
+    ::close(fd);
+    size = static_cast<uint64_t>(info.st_size);
     return true;
 }
 

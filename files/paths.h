@@ -3,6 +3,7 @@
 // absolute, and a path is opened with every '\' turned into '/'.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -20,12 +21,20 @@ bool StripLeadingSpaces(std::string& line);
 uint64_t StreamSize(std::istream& stream);
 // The path as the platform opens it.
 std::string NativePath(std::string_view path);
-// Whole file as bytes; false when it cannot be opened or read.
-bool ReadWholeFile(std::string_view path, std::string& bytes);
-// Reads a text file with CR LF turned into LF; false when it cannot be opened.
-bool ReadTextFile(std::string_view path, std::string& text);
-// Writes the bytes beside the target and renames them over it, so that the
-// target is either its old contents or all of the new; false on failure.
-bool ReplaceFile(std::string_view path, std::string_view bytes);
+
+// Input files. Only a regular file (or a link to one) is read; a directory,
+// a FIFO or a device is refused at once, without waiting for a writer. On
+// failure `reason`, when given, receives "PATH: what the system said".
+
+// The file's bytes, at most `limit` of them; false when it cannot be read.
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason = nullptr,
+                   uint64_t limit = UINT64_MAX);
+// Reads a text file with CR LF turned into LF; false when it cannot be read.
+bool ReadTextFile(std::string_view path, std::string& text, std::string* reason = nullptr);
+// The size of a file that could be read; false when it cannot be.
+bool MeasureFile(std::string_view path, uint64_t& size, std::string* reason = nullptr);
+
+// "PATH: " and the system's text for an error number.
+std::string SystemReason(std::string_view path, int error);
 
 }  // namespace vexa

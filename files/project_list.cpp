@@ -17,7 +17,8 @@ uint32_t PrjManager::Read(std::string_view path) {
     listPath.assign(path);
     const std::string directory = DirectoryOf(path);
     std::string text;
-    if (!ReadTextFile(path, text)) Fail(1);
+    error.reason.clear();
+    if (!ReadTextFile(path, text, &error.reason)) Fail(1);
     if (text.empty()) Fail(2);
     size_t start = 0;
     uint32_t n = 0;

@@ -14,6 +14,7 @@ class Assembler;
 // The list's own exception type, thrown as a pointer to the list's field.
 struct errPrjManager {
     int errorCode = 0;  // 1 cannot open, 2 empty, 3 too many entries, 4 an entry path too long
+    std::string reason;  // why the list could not be opened, as errStruct::reason
 };
 
 struct ProjectEntry {

@@ -16,10 +16,11 @@ namespace {
 struct LoadedModule {
     bool opened = false;
     bool tooLong = false;
+    std::string reason;  // why it did not open
 };
 
 void ReadModule(SourceModule& module, LoadedModule& result) {
-    result.opened = ReadTextFile(module.path, module.text);
+    result.opened = ReadTextFile(module.path, module.text, &result.reason);
     if (!result.opened || module.text.empty()) return;
     if (CountLines(module.text) > kLinesPerSource) {
         result.tooLong = true;
@@ -77,7 +78,10 @@ uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths) {
     for (size_t i = 0; i < a.modules.size(); ++i) {
         SourceModule& module = a.modules[i];
         a.err.name = module.path;
-        if (!results[i].opened) a.RaiseNoLine(&errStruct::fileError, 1);
+        if (!results[i].opened) {
+            a.err.reason = std::move(results[i].reason);
+            a.RaiseNoLine(&errStruct::fileError, 1);
+        }
         if (module.text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
         if (results[i].tooLong) a.RaiseNoLine(&errStruct::stringsLimit, 1);
         module.firstLine = line;
@@ -98,7 +102,7 @@ uint32_t LoadSource(Assembler& a, std::string_view path) {
     a.modules.clear();
     a.modules.resize(1);
     SourceModule& module = a.modules.front();
-    if (!ReadTextFile(path, module.text)) a.RaiseNoLine(&errStruct::fileError, 1);
+    if (!ReadTextFile(path, module.text, &a.err.reason)) a.RaiseNoLine(&errStruct::fileError, 1);
     a.err.name.assign(path);
     module.path.assign(path);
     if (module.text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
@@ -114,10 +118,10 @@ void ResetLines(Assembler& a) { a.lineCount = 0; }
 
 bool DiskFileAccess::IsAbsolute(std::string_view path) const { return IsAbsolutePath(path); }
 
-std::optional<uint64_t> DiskFileAccess::SizeOf(const std::string& path) const {
-    std::ifstream file(NativePath(path), std::ios::binary);
-    if (!file) return std::nullopt;
-    return StreamSize(file);
+std::optional<uint64_t> DiskFileAccess::SizeOf(const std::string& path, std::string& reason) const {
+    uint64_t size = 0;
+    if (!MeasureFile(path, size, &reason)) return std::nullopt;
+    return size;
 }
 
 }  // namespace vexa

@@ -38,7 +38,7 @@ void ResetLines(Assembler& a);
 class DiskFileAccess final : public FileAccess {
 public:
     bool IsAbsolute(std::string_view path) const override;
-    std::optional<uint64_t> SizeOf(const std::string& path) const override;
+    std::optional<uint64_t> SizeOf(const std::string& path, std::string& reason) const override;
 };
 
 }  // namespace vexa

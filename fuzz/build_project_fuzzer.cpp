@@ -20,11 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteBytes(scratch.File("a.vexa"), first);
     WriteBytes(scratch.File("b.vexa"), second);
     WriteBytes(list, "a.vexa\nb.vexa\n");
-    const bool zeroByte = second.find('\0') != std::string_view::npos;
 
     FuzzApp f;
-    BuildAndCheck(f, list, output, false, zeroByte);
+    BuildAndCheck(f, list, output, false);
     ResetImage(output);
-    BuildAndCheck(f, list, output, true, zeroByte);
+    BuildAndCheck(f, list, output, true);
     return 0;
 }

@@ -16,16 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string output = scratch.File("code.psx");
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     WriteBytes(source, input);
-    const bool zeroByte = input.find('\0') != std::string_view::npos;
 
     FuzzApp f;
-    BuildAndCheck(f, source, output, false, zeroByte);
+    BuildAndCheck(f, source, output, false);
     const std::string firstText = f.console.Text();
     const std::string firstBytes = ReadBytes(output);
     ResetImage(output);
-    BuildAndCheck(f, source, output, true, zeroByte);
+    BuildAndCheck(f, source, output, true);
     ResetImage(output);
-    BuildAndCheck(f, source, output, false, zeroByte);
+    BuildAndCheck(f, source, output, false);
     if (f.console.Text() != firstText) {
         std::fprintf(stderr, "first:\n%s\nagain:\n%s\n", firstText.c_str(), f.console.Text().c_str());
         std::abort();

@@ -54,8 +54,7 @@ void ResetImage(const std::string& path) {
     WriteBytes(path, image);
 }
 
-void BuildAndCheck(FuzzApp& f, const std::string& input, const std::string& output, bool insert,
-                   bool sourceHasZeroByte) {
+void BuildAndCheck(FuzzApp& f, const std::string& input, const std::string& output, bool insert) {
     f.console.ClearText();
     const BuildState& state = f.app.State();
     f.app.Driver().BuildOnThisThread(input, output, insert);
@@ -79,8 +78,9 @@ void BuildAndCheck(FuzzApp& f, const std::string& input, const std::string& outp
         if (error) Fail("success without an output file", text);
         if (insert && size < kImageSize) Fail("inserting made the image shorter", text);
         // A new file without a separate variables area is the code words
-        // followed directly by the variables image.
-        if (!insert && !sourceHasZeroByte && !state.variablesSeparate && size != state.codeBytes) {
+        // followed directly by the variables image (a zero byte inside a
+        // text is refused, so every counted byte is written).
+        if (!insert && !state.variablesSeparate && size != state.codeBytes) {
             Fail("the new file has " + std::to_string(size) + " bytes, the summary says " +
                      std::to_string(state.codeBytes),
                  text);

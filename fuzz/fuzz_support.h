@@ -55,10 +55,7 @@ struct FuzzApp {
 
 // Runs one build of the input on the current thread, as the worker does,
 // then checks what every build must leave behind; aborts with the console
-// text when it does not hold. A string variable is written only up to its
-// first zero byte, so the size of a new file is checked only for sources
-// without zero bytes.
-void BuildAndCheck(FuzzApp& f, const std::string& input, const std::string& output, bool insert,
-                   bool sourceHasZeroByte);
+// text when it does not hold.
+void BuildAndCheck(FuzzApp& f, const std::string& input, const std::string& output, bool insert);
 
 }  // namespace vexa::fuzz

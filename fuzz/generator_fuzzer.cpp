@@ -70,7 +70,7 @@ void CompareWithBuild(vexa::fuzz::FuzzApp& f, std::string_view text, uint32_t ge
     const std::string source = scratch.File("line.vexa");
     const std::string output = scratch.File("line.psx");
     vexa::fuzz::WriteBytes(source, AsSourceLine(text));
-    vexa::fuzz::BuildAndCheck(f, source, output, false, false);
+    vexa::fuzz::BuildAndCheck(f, source, output, false);
     if (f.app.Driver().LastOutcome() != vexa::BuildOutcome::Succeeded) return;
     std::ifstream in(output, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -36,6 +36,9 @@ constexpr Message kIncludedFileMessages[] = {
     {9, "Included file ", Insert::ArgNumber, " is too large"},
     {10, "Patch file has changed size"},
     {11, "Included file ", Insert::ArgNumber, " has changed size"},
+    {12, "Output file can't be written"},
+    {13, "Output file is also an input file"},
+    {14, "Two output files are the same file"},
 };
 
 constexpr Message kInstructionMessages[] = {

@@ -27,6 +27,9 @@ struct errStruct {
     int32_t reg2Error = 0;
     int32_t reg3Error = 0;
     std::string name;
+    // Why the system refused a file ("PATH: No space left on device"), for a
+    // diagnostic beside the console text; never part of the messages.
+    std::string reason;
 
     void Reset() { *this = errStruct{}; }
 };

@@ -44,13 +44,15 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
     return true;
 }
 
-std::string GnuDiagnosticLine(const Diagnostic& diagnostic) {
+std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity) {
     std::string text = diagnostic.file;
     if (diagnostic.line >= 0) {
         text += ':';
         text += std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
     }
-    text += ": error: ";
+    text += ": ";
+    text += severity;
+    text += ": ";
     for (size_t i = 0; i < diagnostic.messages.size(); ++i) {
         if (i != 0) text += "; ";
         text += diagnostic.messages[i];
@@ -61,13 +63,13 @@ std::string GnuDiagnosticLine(const Diagnostic& diagnostic) {
 
 void BuildOutputs::Install(BuildServices& services) {
     if (!options_.symbolPath.empty() || !options_.listingPath.empty()) services.observer = this;
-    if (options_.diagnostics == DiagnosticsFormat::Gnu) {
-        services.onBuildError = [](const Diagnostic& diagnostic) {
-            const std::string line = GnuDiagnosticLine(diagnostic);
-            std::fwrite(line.data(), 1, line.size(), stderr);
-            std::fflush(stderr);
-        };
-    }
+    const bool gnu = options_.diagnostics == DiagnosticsFormat::Gnu;
+    services.onBuildError = [gnu](const Diagnostic& diagnostic) {
+        std::string text = gnu ? GnuDiagnosticLine(diagnostic) : std::string();
+        if (!diagnostic.reason.empty()) text += "vexa: " + diagnostic.reason + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    };
 }
 
 void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList, BuildMode mode,
@@ -113,6 +115,7 @@ void BuildOutputs::OutputWritten() {
 
 std::string BuildOutputs::SymbolText() const {
     std::vector<SymbolRow> symbols = written_.symbols;
+    symbols.insert(symbols.end(), pending_.symbols.begin(), pending_.symbols.end());
     std::stable_sort(symbols.begin(), symbols.end(), [](const SymbolRow& x, const SymbolRow& y) {
         return std::tie(x.address, x.name) < std::tie(y.address, y.name);
     });
@@ -122,10 +125,14 @@ std::string BuildOutputs::SymbolText() const {
 }
 
 std::string BuildOutputs::ListingText() const {
+    std::vector<const ListingRow*> rows;
+    for (const ListingRow& row : written_.rows) rows.push_back(&row);
+    for (const ListingRow& row : pending_.rows) rows.push_back(&row);
     size_t width = 0;
-    for (const ListingRow& row : written_.rows) width = std::max(width, row.location.size());
+    for (const ListingRow* row : rows) width = std::max(width, row->location.size());
     std::string text;
-    for (const ListingRow& row : written_.rows) {
+    for (const ListingRow* pointer : rows) {
+        const ListingRow& row = *pointer;
         text += Hex(row.address, true);
         text += "  ";
         text += Hex(row.words[0], false);
@@ -142,20 +149,11 @@ std::string BuildOutputs::ListingText() const {
     return text;
 }
 
-bool BuildOutputs::WriteFiles() const {
-    bool ok = true;
-    const std::pair<const std::string&, std::string> files[] = {
-        {options_.symbolPath, options_.symbolPath.empty() ? std::string() : SymbolText()},
-        {options_.listingPath, options_.listingPath.empty() ? std::string() : ListingText()},
-    };
-    for (const auto& [path, text] : files) {
-        if (path.empty()) continue;
-        if (!ReplaceFile(path, text)) {
-            std::fprintf(stderr, "vexa: cannot write %s\n", path.c_str());
-            ok = false;
-        }
-    }
-    return ok;
+std::vector<ExtraOutput> BuildOutputs::ExtraOutputs() const {
+    std::vector<ExtraOutput> files;
+    if (!options_.symbolPath.empty()) files.push_back({options_.symbolPath, SymbolText()});
+    if (!options_.listingPath.empty()) files.push_back({options_.listingPath, ListingText()});
+    return files;
 }
 
 }  // namespace vexa::cli

@@ -1,5 +1,6 @@
 // The extra outputs of vexa build for editors and emulators: a symbol file, a
-// listing of the code words beside their source lines, and errors on stderr.
+// listing of the code words beside their source lines, and errors (with the
+// system's reasons for files it refused) on stderr.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,12 @@ enum class DiagnosticsFormat { None, Gnu };
 bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format);
 
 // "FILE:LINE: error: MESSAGE; MESSAGE" with a line end; ":LINE" only when the
-// error has a line.
-std::string GnuDiagnosticLine(const Diagnostic& diagnostic);
+// error has a line. Warnings and notes name their own severity.
+std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity = "error");
 
 // Collects the symbols and code words of every build that wrote its output
-// (each module of a packet adds its own), and writes the files asked for.
+// (each module of a packet adds its own), and hands the files asked for to
+// the driver, which writes them together with the image.
 class BuildOutputs : public BuildObserver {
 public:
     struct Options {
@@ -33,24 +35,23 @@ public:
     BuildOutputs() = default;
     explicit BuildOutputs(Options options) : options_(std::move(options)) {}
 
-    // Hooks this object into the services for what the options ask for.
+    // Hooks this object into the services for what the options ask for, and
+    // prints the reason of every error that has one on stderr.
     // The object must outlive every build run with them.
     void Install(BuildServices& services);
 
     void PassesDone(const Assembler& assembler, const PrjManager& projectList, BuildMode mode,
                     const std::string& sourcePath) override;
     void OutputWritten() override;
+    // The symbol file and the listing that the options name, with every
+    // build written so far and the one about to be written.
+    std::vector<ExtraOutput> ExtraOutputs() const override;
 
     // "AAAAAAAA name" per label and variable, by address and then by name.
     std::string SymbolText() const;
     // One line per code word, or per pair of words of a two-word form:
     // address, the word(s), FILE:LINE padded to the widest one, the source line.
     std::string ListingText() const;
-
-    // Writes the symbol file and the listing that the options name, each
-    // beside its target and then renamed into place. Prints a message on
-    // stderr and returns false for a file that cannot be written.
-    bool WriteFiles() const;
 
 private:
     struct SymbolRow {

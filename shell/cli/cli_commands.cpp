@@ -1,11 +1,13 @@
 #include "shell/cli/cli_commands.h"
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "driver/console.h"
+#include "shell/cli/build_advice.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/command_options.h"
 #include "shell/cli/dis_command.h"
@@ -22,7 +24,7 @@ namespace {
 
 constexpr std::string_view kBuildUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
-    "                  [--listing FILE] [--diagnostics gnu|none]\n";
+    "                  [--listing FILE] [--diagnostics gnu|none] [--no-warnings]\n";
 
 constexpr std::string_view kBuildHelp =
     "      Assemble INPUT into OUTPUT. INPUT defaults to asm.vexa and OUTPUT to\n"
@@ -45,6 +47,8 @@ constexpr std::string_view kBuildHelp =
     "      --diagnostics gnu also prints each error on standard error as\n"
     "      FILE:LINE: error: MESSAGE (\"; \" between messages, no :LINE when the\n"
     "      error has no line); none, the default, prints nothing extra.\n"
+    "      Warnings about the source and notes on the likely cause of an error\n"
+    "      go to standard error in the same form; --no-warnings leaves them out.\n"
     "      Every option that takes a value also takes it as --option=VALUE.\n"
     "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n";
 
@@ -85,8 +89,8 @@ constexpr std::string_view kExitStatus =
     "  0  success: \"Generation is over!\", the word, the instructions or the list\n"
     "     were printed\n"
     "  1  the build, the instruction or the reading of the image failed: the\n"
-    "     console text on standard output says why (standard error for dis and\n"
-    "     for the --sym and --listing files)\n"
+    "     console text on standard output says why (for dis, standard error),\n"
+    "     and standard error adds the system's reason for a file\n"
     "  2  bad command line: an unknown command or option, a missing, repeated or\n"
     "     malformed value, a missing operand; the usage goes to standard error\n"
     "\n"
@@ -149,10 +153,10 @@ int Pseudo(const std::vector<std::string_view>& args, std::string_view usage) {
 }
 
 int Build(const std::vector<std::string_view>& args, std::string_view usage) {
-    enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics };
+    enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings };
     const std::vector<OptionDef> defs = {
         {"--output", "-o", true}, {"--new"}, {"--user-info"}, {"--sym", {}, true}, {"--listing", {}, true},
-        {"--diagnostics", {}, true},
+        {"--diagnostics", {}, true}, {"--no-warnings"},
     };
     const ParsedOptions parsed = ParseOptions(args, defs);
     if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
@@ -173,9 +177,13 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     Terminal t;
     t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
+    if (!parsed.values[kNoWarnings]) InstallAdvice(t.app.Driver().Services(), {insert, output});
+    // A write beyond the file-size limit or into a FIFO whose reader has
+    // gone fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     t.app.Driver().BuildOnThisThread(input, output, insert);
-    if (t.app.Driver().LastOutcome() != BuildOutcome::Succeeded) return kExitFailed;
-    return outputs.WriteFiles() ? kExitOk : kExitFailed;
+    return t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed;
 }
 
 int Help(const std::vector<std::string_view>& args, std::string_view usage);

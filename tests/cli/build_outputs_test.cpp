@@ -129,16 +129,19 @@ TEST(BuildOutputs, NothingWrittenAfterAFailedBuild) {
     }
 }
 
-TEST(BuildOutputs, UnwritableFileFailsAfterTheBuild) {
+// The symbol file and the listing are written with the image: one that
+// cannot be written fails the whole build before anything is replaced.
+TEST(BuildOutputs, UnwritableFileFailsTheBuildBeforeAnyWrite) {
     ScratchDir dir;
     dir.Write("a.vexa", "start: NOOP\n");
+    dir.Write("a.psx", "EARLIER");
     CommandResult r = RunVexa("build a.vexa -o a.psx --new --sym no/such/dir/a.sym --listing a.lst",
                               dir.Path().string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "Generation is over!\n4 bytes was generated\n");
-    EXPECT_EQ(r.err, "vexa: cannot write no/such/dir/a.sym\n");
-    EXPECT_EQ(ReadFile(dir.File("a.psx")), Words({0}));
-    EXPECT_EQ(ReadFile(dir.File("a.lst")), "00000000  00000000           a.vexa:1  start: NOOP\n");
+    EXPECT_EQ(r.out, "Output file is not exist\n");
+    EXPECT_EQ(r.err, "vexa: no/such/dir/a.sym: No such file or directory\n");
+    EXPECT_EQ(ReadFile(dir.File("a.psx")), "EARLIER");
+    EXPECT_FALSE(Exists(dir.File("a.lst")));
 }
 
 TEST(BuildOutputs, GnuDiagnosticsOnStandardError) {
@@ -159,13 +162,17 @@ TEST(BuildOutputs, GnuDiagnosticsOnStandardError) {
          single + ":2: error: Constant name is not define\n"},
         {"build " + Quoted(regs) + out + " --diagnostics gnu",
          "Line 1 error\nRegister 1 syntax error\nRegister 2 syntax error\nRegister 3 syntax error\n",
-         regs + ":1: error: Register 1 syntax error; Register 2 syntax error; Register 3 syntax error\n"},
+         regs + ":1: error: Register 1 syntax error; Register 2 syntax error; Register 3 syntax error\n" + regs +
+             ":1: note: register names are lower case: write t0 for 'T0'\n" + regs +
+             ":1: note: register names are lower case: write t1 for 'T1'\n" + regs +
+             ":1: note: register names are lower case: write t2 for 'T2'\n"},
         {"build " + Quoted(project) + out + " --diagnostics gnu",
          "b.vexa\n" + dir.Path().string() + "/\nLine 3 error\nConstant name is not define\n",
          b + ":3: error: Constant name is not define\n"},
         {"build " + Quoted(missingList) + out + " --diagnostics gnu",
          "not_there.vexa\n" + dir.Path().string() + "/\nInput file is not exist\n",
-         dir.File("not_there.vexa") + ": error: Input file is not exist\n"},
+         dir.File("not_there.vexa") + ": error: Input file is not exist\nvexa: " + dir.File("not_there.vexa") +
+             ": No such file or directory\n"},
         {"build " + Quoted(single) + out + " --diagnostics none", "Line 2 error\nConstant name is not define\n", ""},
         {"build " + Quoted(single) + out, "Line 2 error\nConstant name is not define\n", ""},
     };

@@ -1,0 +1,226 @@
+#include "assembler/warnings.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_map>
+
+#include "assembler/assembler.h"
+#include "isa/hex_text.h"
+#include "isa/instruction_table.h"
+#include "isa/line_syntax.h"
+#include "isa/registers_keywords.h"
+
+namespace vexa {
+namespace {
+
+// Bytes that a load or store moves, by row; 0 for rows that are none, and
+// for the partial-word rows, whose width says nothing about the variable.
+constexpr std::array<uint8_t, kInstructionCount> kAccessWidth = [] {
+    std::array<uint8_t, kInstructionCount> w{};
+    for (uint32_t row : {kRowLB, kRowLBU, kRowSB, kRowSZB}) w[row] = 1;
+    for (uint32_t row : {kRowLH, kRowLHU, kRowSH, kRowSZH}) w[row] = 2;
+    for (uint32_t row : {kRowLW, kRowSW, kRowSZW, kRowLWC2, kRowSWC2}) w[row] = 4;
+    return w;
+}();
+
+// Rows whose first operand is the offset, with no register before it.
+bool OffsetFirst(uint32_t row) { return row == kRowSZB || row == kRowSZH || row == kRowSZW; }
+
+bool IsStore(uint32_t row) {
+    return row == kRowSB || row == kRowSH || row == kRowSW || row == kRowSZB || row == kRowSZH || row == kRowSZW ||
+           row == kRowSWC2;
+}
+
+std::string_view TypeName(uint32_t type) {
+    switch (type) {
+        case kByteVariable: return "byte";
+        case kWordVariable: return "word";
+        case kDwordVariable: return "dword";
+        default: return {};
+    }
+}
+
+std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+std::string Address(uint32_t address) { return FormatHexWord(address, true); }
+
+std::string Bytes(uint32_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// A name and the base name and suffix it is written with.
+struct WrittenName {
+    std::string_view base;
+    std::string_view suffix;  // "_lo", "_hi", "_hd" or empty
+};
+
+WrittenName SplitSuffix(std::string_view text) {
+    if (text.size() > 3) {
+        const std::string_view tail = text.substr(text.size() - 3);
+        if (tail == "_lo" || tail == "_hi" || tail == "_hd") return {text.substr(0, text.size() - 3), tail};
+    }
+    return {text, {}};
+}
+
+class WarningFinder {
+public:
+    WarningFinder(const Assembler& a, bool complete) : a_(a), complete_(complete) {
+        for (const VariableRecord& v : a.variables) variableTypes_.emplace(v.name, v.type);
+    }
+
+    std::vector<BuildWarning> Find() {
+        for (const SourceModule& module : a_.modules) {
+            previous_ = nullptr;
+            for (const Statement& statement : module.statements) Check(module, statement);
+        }
+        for (const VariableRecord& v : a_.variables) NameReadsAsNumber(v.name, v.line, "variable");
+        for (const VariableRecord& v : a_.includedFiles) NameReadsAsNumber(v.name, v.line, "variable");
+        if (complete_) VariablesOverCode();
+        std::stable_sort(warnings_.begin(), warnings_.end(),
+                         [](const BuildWarning& x, const BuildWarning& y) { return x.line < y.line; });
+        return std::move(warnings_);
+    }
+
+private:
+    struct Instruction {
+        uint32_t row = 0;
+        std::string_view operands;
+        int32_t line = 0;
+    };
+
+    void Add(int32_t line, std::string text) { warnings_.push_back({line, std::move(text)}); }
+
+    void NameReadsAsNumber(std::string_view name, int32_t line, std::string_view what) {
+        const std::optional<uint32_t> number = ParseHexNumber(name);
+        if (!number || name.empty()) return;
+        Add(line, std::string(what) + " name " + Quoted(name) + " reads as the hexadecimal number 0x" +
+                      FormatHexValue(*number) + " (" + std::to_string(*number) + "), so it can never be used: every " + Quoted(name) +
+                      " in an operand is that number");
+    }
+
+    void Check(const SourceModule& module, const Statement& statement) {
+        const int32_t line = static_cast<int32_t>(statement.line);
+        const std::string_view text = module.TextOf(statement);
+        switch (statement.kind) {
+            case StatementKind::Label:
+                NameReadsAsNumber(text, line, "label");
+                return;
+            case StatementKind::Directive:
+                if (statement.index == kConst || statement.index == kFaddr) ConstantNames(text, line);
+                return;
+            case StatementKind::Instruction:
+                break;
+        }
+        const Instruction current{statement.index, text, line};
+        if (statement.index < kInstructionCount && kAccessWidth[statement.index] != 0) AccessWidth(current);
+        if (complete_ && previous_ && previous_->row == kRowLUI) HalvesPair(*previous_, current);
+        last_ = current;
+        previous_ = &last_;
+    }
+
+    // const and faddr: names and values alternate up to the ';'.
+    void ConstantNames(std::string_view text, int32_t line) {
+        bool namePosition = true;
+        size_t i = 0;
+        while (i < text.size() && text[i] != ';') {
+            if (text[i] == ' ' || text[i] == ',') {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != ';') ++end;
+            if (namePosition) NameReadsAsNumber(text.substr(i, end - i), line, "constant");
+            namePosition = !namePosition;
+            i = end;
+        }
+    }
+
+    // The variable a load or store names in its offset, when it is one.
+    void AccessWidth(const Instruction& in) {
+        std::string_view rest = in.operands;
+        if (!OffsetFirst(in.row)) NextToken(rest);
+        const WrittenName written = SplitSuffix(NextOffsetToken(rest).token);
+        const auto type = variableTypes_.find(written.base);
+        if (type == variableTypes_.end() || TypeName(type->second).empty()) return;
+        const Symbol* symbol = a_.LookupSymbol(written.base);
+        if (!symbol || symbol->kind != kVariable) return;
+        const uint32_t width = kAccessWidth[in.row];
+        if (width == type->second) return;
+        const std::string_view mnemonic = InstructionTable[in.row].name;
+        Add(in.line, std::string(mnemonic) + (IsStore(in.row) ? " writes " : " reads ") + Bytes(width) + " of " +
+                         Quoted(written.base) + ", a " + std::string(TypeName(type->second)) + " variable of " +
+                         Bytes(type->second));
+    }
+
+    bool Value(std::string_view name, uint32_t& value) const {
+        const Symbol* symbol = a_.LookupSymbol(name);
+        if (!symbol || ParseHexNumber(name)) return false;
+        value = symbol->kind == kLabel ? LabelAddress(a_.codeStart, symbol->value) : static_cast<uint32_t>(symbol->value);
+        return true;
+    }
+
+    // LUI r, X_hi then ORI with X_lo, or LUI r, X_hd then an adding low half:
+    // each pair builds another address when the low half has its top bit set.
+    void HalvesPair(const Instruction& lui, const Instruction& next) {
+        std::string_view luiRest = lui.operands;
+        const std::string_view high = NextToken(luiRest);
+        const WrittenName luiName = SplitSuffix(NextToken(luiRest));
+        if (luiName.suffix != "_hi" && luiName.suffix != "_hd") return;
+
+        std::string_view rest = next.operands;
+        std::string_view lowText;
+        std::string_view base;
+        const bool orLow = next.row == kRowORI;
+        if (next.row == kRowORI || next.row == kRowADDIU || next.row == kRowADDI) {
+            NextToken(rest);
+            base = NextToken(rest);
+            lowText = NextToken(rest);
+        } else if (kAccessWidth[next.row] != 0 || (next.row >= kRowLB && next.row <= kRowSWR)) {
+            if (!OffsetFirst(next.row)) NextToken(rest);
+            lowText = NextOffsetToken(rest).token;
+            base = NextToken(rest);
+        } else {
+            return;
+        }
+        const WrittenName low = SplitSuffix(lowText);
+        if (low.suffix != "_lo" || low.base != luiName.base || base != high) return;
+        uint32_t value = 0;
+        if (!Value(low.base, value) || (value & 0x8000u) == 0) return;
+        const bool wrong = orLow ? luiName.suffix == "_hi" : luiName.suffix == "_hd";
+        if (!wrong) return;
+        const uint32_t upper = (value >> 16) + (luiName.suffix == "_hi" ? 1u : 0u);
+        const uint32_t made = orLow ? (upper << 16) | (value & 0xFFFFu)
+                                    : (upper << 16) + static_cast<uint32_t>(static_cast<int16_t>(value & 0xFFFFu));
+        const std::string_view mnemonic = InstructionTable[next.row].name;
+        Add(next.line, "LUI with " + Quoted(std::string(luiName.base) + std::string(luiName.suffix)) + " and " +
+                           std::string(mnemonic) + " with " + Quoted(lowText) + " make 0x" + Address(made) +
+                           ", not 0x" + Address(value) + ": " +
+                           (orLow ? "_hi counts on a low half that is added; pair ORI with _hd"
+                                  : "the low half is added with its sign; pair it with _hi"));
+    }
+
+    // Variables placed over the code that is written before them.
+    void VariablesOverCode() {
+        if (a_.variablesStart == 0 || a_.variablesSize == 0 || a_.codeWordCount == 0) return;
+        const uint32_t codeBegin = PlainAddress(a_.codeStart);
+        const uint32_t codeEnd = codeBegin + 4u * a_.codeWordCount;
+        const uint32_t varBegin = PlainAddress(a_.variablesStart);
+        const uint32_t varEnd = varBegin + a_.variablesSize;
+        if (varBegin >= codeEnd || codeBegin >= varEnd) return;
+        Add(-1, "the variables at 0x" + Address(a_.variablesStart) + " to 0x" + Address(a_.variablesStart + a_.variablesSize) +
+                    " lie over the code at 0x" + Address(a_.codeStart) + " to 0x" +
+                    Address(a_.codeStart + 4u * a_.codeWordCount) + ", and are written over it");
+    }
+
+    const Assembler& a_;
+    const bool complete_;
+    std::unordered_map<std::string_view, uint32_t> variableTypes_;
+    std::vector<BuildWarning> warnings_;
+    Instruction last_;
+    const Instruction* previous_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete) { return WarningFinder(a, complete).Find(); }
+
+}  // namespace vexa

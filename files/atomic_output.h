@@ -1,0 +1,105 @@
+// All-or-nothing output files. A regular file is never written in place: its
+// new contents go to a new file in the same directory, which is written
+// completely, synced, given the old file's mode and owner and only then
+// renamed over it, so that at every moment the file holds either its old or
+// its whole new contents. The new file has no name until just before the
+// rename where the system allows it, and otherwise a short unpredictable one
+// (".vx" and 16 hexadecimal digits) that is created exclusively. A device or a
+// FIFO cannot be replaced and is written through.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa {
+
+// An open file descriptor, closed with its owner.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    int Release();
+
+private:
+    int fd_ = -1;
+};
+
+// What the same-file checks compare: the device and inode of an existing
+// file; for a file that does not exist yet, those of its directory and its
+// name there.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    std::string name;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of an existing file, links followed; nothing when there is none.
+std::optional<FileIdentity> IdentityOf(std::string_view path);
+
+// An output file as it is before anything is written to it.
+class OutputTarget {
+public:
+    // Looks at the file. With `mustExist` (an insert) a missing file is refused.
+    // False with the reason for a file that cannot be written: a directory, a
+    // path in a missing directory, a file without write permission, a FIFO
+    // that no process reads.
+    bool Open(std::string_view path, bool mustExist, std::string& reason);
+
+    const std::string& Path() const { return path_; }
+    const FileIdentity& Identity() const { return identity_; }
+    // A device or a FIFO: written directly, never replaced.
+    bool WritesThrough() const { return kind_ == Kind::WriteThrough; }
+    // Bytes in the file now; 0 for a file that does not exist.
+    uint64_t Size() const;
+
+private:
+    friend struct OutputFileWriter;
+    enum class Kind { New, Regular, WriteThrough };
+
+    bool OpenDirectory(const std::string& file, std::string& reason);
+
+    Kind kind_ = Kind::New;
+    std::string path_;       // as given, for messages
+    std::string name_;       // name of the replaced file in its directory (a link's target)
+    FileHandle directory_;   // the directory the replacement is made in
+    FileHandle file_;        // Regular: for reading the current contents; WriteThrough: for writing
+    struct stat info_ {};    // of the existing file
+    FileIdentity identity_;
+};
+
+// A byte run at a file offset.
+struct ByteRun {
+    uint64_t offset = 0;
+    std::string bytes;
+};
+
+// One file to write. With `insert` the runs are applied, in order, to a copy
+// of the file's current contents; otherwise to an empty file (a device
+// written through receives them one after another from its start).
+struct OutputJob {
+    OutputTarget target;
+    bool insert = false;
+    std::vector<ByteRun> runs;
+};
+
+// Writes the jobs all-or-nothing, the last one last: every replacement is
+// complete and synced before the first rename, and devices are written after
+// that, before the renames. When a rename fails, the files renamed before it
+// are put back (on file systems that can exchange two names; the others keep
+// the new file). False, with the index of the job that failed and the reason.
+bool WriteAllOrNothing(std::vector<OutputJob>& jobs, size_t& failedJob, std::string& reason);
+
+}  // namespace vexa

@@ -1,0 +1,62 @@
+#include "shell/cli/build_advice.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "files/paths.h"
+#include "shell/cli/build_outputs.h"
+#include "shell/cli/error_hints.h"
+
+namespace vexa::cli {
+namespace {
+
+void PrintToStderr(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Line `index` (from 0) of a source file as the loader reads it.
+bool SourceLine(const std::string& path, int32_t index, std::string& line) {
+    std::string text;
+    if (index < 0 || !ReadTextFile(path, text)) return false;
+    size_t start = 0;
+    for (int32_t i = 0; i < index; ++i) {
+        start = text.find('\n', start);
+        if (start == std::string::npos) return false;
+        ++start;
+    }
+    line = text.substr(start, text.find('\n', start) - start);
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(NativePath(path).c_str(), &info) == 0;
+}
+
+void PrintNotes(const Diagnostic& error, const AdviceOptions& options) {
+    std::vector<std::string> notes;
+    std::string line;
+    if (SourceLine(error.file, error.line, line)) notes = ErrorHints(error.messages, line, error.line == 0);
+    const bool outputMissing =
+        std::find(error.messages.begin(), error.messages.end(), "Output file is not exist") != error.messages.end();
+    if (outputMissing && options.insert && !Exists(options.outputPath)) {
+        notes.push_back("there is no file " + options.outputPath + " to insert into; --new writes a new file");
+    }
+    for (std::string& note : notes) {
+        PrintToStderr(GnuDiagnosticLine({error.file, error.line, {std::move(note)}, {}}, "note"));
+    }
+}
+
+}  // namespace
+
+void InstallAdvice(BuildServices& services, const AdviceOptions& options) {
+    services.onBuildWarning = [](const Diagnostic& warning) { PrintToStderr(GnuDiagnosticLine(warning, "warning")); };
+    services.onBuildError = [previous = std::move(services.onBuildError), options](const Diagnostic& error) {
+        if (previous) previous(error);
+        PrintNotes(error, options);
+    };
+}
+
+}  // namespace vexa::cli

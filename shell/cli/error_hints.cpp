@@ -1,0 +1,172 @@
+#include "shell/cli/error_hints.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "isa/hex_text.h"
+#include "isa/instruction_table.h"
+#include "isa/registers_keywords.h"
+
+namespace vexa::cli {
+namespace {
+
+struct ForeignName {
+    std::string_view written;
+    std::string_view meant;
+};
+
+// Mnemonics of other assemblers whose instruction has another name here.
+constexpr ForeignName kForeignMnemonics[] = {
+    {"NOP", "NOOP"},
+    {"MOVE", "COPY"},
+    {"B", "SKIP"},
+};
+
+// Register names of other assemblers.
+constexpr ForeignName kForeignRegisters[] = {
+    {"zero", "zr"}, {"s8", "fp"}, {"r0", "zr"},
+};
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool Has(const std::vector<std::string>& messages, std::string_view text) {
+    return std::find(messages.begin(), messages.end(), text) != messages.end();
+}
+
+bool StartsWith(const std::vector<std::string>& messages, std::string_view prefix) {
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return std::string_view(m).substr(0, prefix.size()) == prefix; });
+}
+
+bool IsMnemonic(std::string_view name) {
+    for (size_t i = 0; i < kEndMarkerIndex; ++i) {
+        if (InstructionTable[i].name == name) return true;
+    }
+    return false;
+}
+
+int RegisterNumber(std::string_view name) {
+    for (size_t i = 0; i < RegisterTable.size(); ++i) {
+        if (RegisterTable[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// The words of the line before its comment, split at blanks, commas and parentheses.
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ';' || c == '#') break;
+        if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && std::string_view(" \t,();#").find(line[end]) == std::string_view::npos) ++end;
+        words.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+void MnemonicHints(std::string_view mnemonic, std::vector<std::string>& hints) {
+    if (IsMnemonic(mnemonic)) return;
+    for (const ForeignName& f : kForeignMnemonics) {
+        if (f.written == mnemonic) {
+            hints.push_back(Quoted(f.written) + " is not an instruction here; write " + std::string(f.meant));
+            return;
+        }
+    }
+    const std::string upper = Upper(mnemonic);
+    if (upper != mnemonic && IsMnemonic(upper)) {
+        hints.push_back("mnemonics are upper case: write " + upper + " for " + Quoted(mnemonic));
+    }
+}
+
+void RegisterHints(const std::vector<std::string_view>& operands, std::vector<std::string>& hints) {
+    for (std::string_view word : operands) {
+        // The token reader skips '$', so $t0 is t0 and $2 is the token 2.
+        const bool dollar = !word.empty() && word.front() == '$';
+        const std::string_view name = word.substr(word.find_first_not_of('$') == std::string_view::npos
+                                                      ? word.size()
+                                                      : word.find_first_not_of('$'));
+        if (name.empty() || RegisterNumber(name) >= 0) continue;
+        std::string meant;
+        for (const ForeignName& f : kForeignRegisters) {
+            if (f.written == name) meant = f.meant;
+        }
+        const bool digits = std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (meant.empty() && dollar && digits && name.size() <= 2 && std::stoi(std::string(name)) < 32) {
+            meant = RegisterTable[static_cast<size_t>(std::stoi(std::string(name)))];
+        }
+        if (!meant.empty()) {
+            hints.push_back(Quoted(word) + " is not a register name here; write " + meant);
+        } else if (RegisterNumber(Lower(name)) >= 0) {
+            hints.push_back("register names are lower case: write " + Lower(name) + " for " + Quoted(word));
+        }
+    }
+}
+
+void DecimalHints(const std::vector<std::string_view>& operands, std::vector<std::string>& hints) {
+    for (std::string_view word : operands) {
+        std::string_view digits = word;
+        if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+        if (digits.size() < 2 || digits.size() > 8) continue;
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const uint64_t asHex = std::stoull(std::string(digits), nullptr, 16);
+        const uint64_t asDecimal = std::stoull(std::string(digits), nullptr, 10);
+        const std::string meant = FormatHexValue(static_cast<int64_t>(asDecimal));
+        hints.push_back(Quoted(word) + " is read as hexadecimal (" + std::to_string(asHex) +
+                        " in decimal): numbers are hexadecimal only; write " +
+                        (word.front() == '-' ? "-" : "") + meant + " for decimal " + std::string(word));
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, std::string_view line, bool firstLine) {
+    std::vector<std::string> hints;
+    if (firstLine && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        hints.emplace_back("the file begins with a UTF-8 byte-order mark; save it without one");
+        line.remove_prefix(kByteOrderMark.size());
+    }
+    if (line.find('\t') != std::string_view::npos) {
+        hints.emplace_back("the line holds a tab; only spaces separate the words of a line");
+    }
+    std::vector<std::string_view> words = Words(line);
+    if (words.empty()) return hints;
+    // A label before the instruction.
+    if (words.front().back() == ':') {
+        words.erase(words.begin());
+        if (words.empty()) return hints;
+    }
+    const std::vector<std::string_view> operands(words.begin() + 1, words.end());
+    if (Has(messages, "Instruction name syntax error")) MnemonicHints(words.front(), hints);
+    if (StartsWith(messages, "Register ")) RegisterHints(operands, hints);
+    if (Has(messages, "Value is too large") || Has(messages, "Value exceeds the size of a variable")) {
+        DecimalHints(operands, hints);
+    }
+    return hints;
+}
+
+}  // namespace vexa::cli

@@ -1,0 +1,17 @@
+// Notes that name the likely cause of a build error from what its line shows:
+// a tab, a byte-order mark, names that other MIPS assemblers use, a lower-case
+// mnemonic, or a decimal-looking number read as hexadecimal.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa::cli {
+
+// The note texts (without location or line end) for an error whose console
+// messages are `messages`, raised on `line`; `firstLine` is true for the first
+// line of its file.
+std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, std::string_view line, bool firstLine);
+
+}  // namespace vexa::cli

@@ -1,0 +1,111 @@
+// vexa build's warnings and notes on standard error: each with the console
+// text on standard output and the exit status left as they were.
+#include <gtest/gtest.h>
+
+#include "support/run_command.h"
+#include "support/test_support.h"
+
+namespace vexa::test {
+namespace {
+
+struct AdviceCase {
+    const char* name;
+    const char* source;
+    const char* options;
+    int exitCode;
+    const char* out;
+    const char* err;
+};
+
+const AdviceCase kCases[] = {
+    {"name that reads as a number",
+     "code_start 80010000\ndword d1 5;\nLW t0, d1\n", "--new", 0,
+     "Generation is over!\n8 bytes was generated\n",
+     "a.vexa:2: warning: variable name 'd1' reads as the hexadecimal number 0xd1 (209), so it can never be used: "
+     "every 'd1' in an operand is that number\n"},
+    {"label and constants that read as numbers",
+     "code_start 80010000\nconst beef 5, ok 6;\nadd7: NOOP\nJ add7\nNOOP\n", "--new", 1,
+     "Line 4 error\nAdress must be even\n",
+     "a.vexa:2: warning: constant name 'beef' reads as the hexadecimal number 0xbeef (48879), so it can never be "
+     "used: every 'beef' in an operand is that number\n"
+     "a.vexa:3: warning: label name 'add7' reads as the hexadecimal number 0xadd7 (44503), so it can never be used: "
+     "every 'add7' in an operand is that number\n"},
+    {"load and store of another width",
+     "code_start 80010000\nword counter 5;\nbyte flag 1;\nstring title \"ab\";\n"
+     "LW t0, counter\nNOOP\nSH t0, flag\nLB t1, title\nLHU t2, counter\nSZW flag_lo(t0)\n", "--new", 0,
+     "Generation is over!\n46 bytes was generated\n",
+     "a.vexa:5: warning: LW reads 4 bytes of 'counter', a word variable of 2 bytes\n"
+     "a.vexa:7: warning: SH writes 2 bytes of 'flag', a byte variable of 1 byte\n"
+     "a.vexa:10: warning: SZW writes 4 bytes of 'flag', a byte variable of 1 byte\n"},
+    {"high and low halves that do not pair",
+     "code_start 80010000\nvariables 80019000\ndword buf 0;\ndword ok 0;\n"
+     "LUI t0, buf_hi\nORI t0, t0, buf_lo\nLUI t1, buf_hd\nLW t2, buf_lo(t1)\nLUI t3, buf_hd\nORI t3, t3, buf_lo\n"
+     "LUI t4, buf_hi\nADDIU t4, t4, buf_lo\n", "--new", 0,
+     "Generation is over!\n32 bytes was generated\n8 bytes of variables was generated\n",
+     "a.vexa:6: warning: LUI with 'buf_hi' and ORI with 'buf_lo' make 0x80029000, not 0x80019000: _hi counts on a "
+     "low half that is added; pair ORI with _hd\n"
+     "a.vexa:8: warning: LUI with 'buf_hd' and LW with 'buf_lo' make 0x80009000, not 0x80019000: the low half is "
+     "added with its sign; pair it with _hi\n"},
+    {"variables over the code",
+     "code_start 80010000\nvariables 80010004\ndword v 0;\nNOOP\nNOOP\n", "--new", 0,
+     "Generation is over!\n8 bytes was generated\n4 bytes of variables was generated\n",
+     "a.vexa: warning: the variables at 0x80010004 to 0x80010008 lie over the code at 0x80010000 to 0x80010008, and "
+     "are written over it\n"},
+    {"warnings silenced", "code_start 80010000\ndword d1 5;\n", "--new --no-warnings", 0,
+     "Generation is over!\n4 bytes was generated\n", ""},
+    {"tab", "code_start 80010000\n\tADDIU t0, t0, 1\n", "--new", 1, "Line 2 error\nInstruction name syntax error\n",
+     "a.vexa:2: note: the line holds a tab; only spaces separate the words of a line\n"},
+    {"byte-order mark", "\xEF\xBB\xBF" "code_start 80010000\n", "--new", 1,
+     "Line 1 error\nInstruction name syntax error\n",
+     "a.vexa:1: note: the file begins with a UTF-8 byte-order mark; save it without one\n"},
+    {"GNU mnemonic", "code_start 80010000\nNOP\n", "--new", 1, "Line 2 error\nInstruction name syntax error\n",
+     "a.vexa:2: note: 'NOP' is not an instruction here; write NOOP\n"},
+    {"lower-case mnemonic", "code_start 80010000\naddu t0, t1, t2\n", "--new", 1,
+     "Line 2 error\nInstruction name syntax error\n",
+     "a.vexa:2: note: mnemonics are upper case: write ADDU for 'addu'\n"},
+    {"GNU registers", "code_start 80010000\nADDU $2, zero, s8\n", "--new --diagnostics gnu", 1,
+     "Line 2 error\nRegister 1 syntax error\nRegister 2 syntax error\nRegister 3 syntax error\n",
+     "a.vexa:2: error: Register 1 syntax error; Register 2 syntax error; Register 3 syntax error\n"
+     "a.vexa:2: note: '$2' is not a register name here; write v0\n"
+     "a.vexa:2: note: 'zero' is not a register name here; write zr\n"
+     "a.vexa:2: note: 's8' is not a register name here; write fp\n"},
+    {"decimal-looking number", "code_start 80010000\nbyte count 200;\n", "--new", 1,
+     "Line 2 error\nValue exceeds the size of a variable\n",
+     "a.vexa:2: note: '200' is read as hexadecimal (512 in decimal): numbers are hexadecimal only; write c8 for "
+     "decimal 200\n"},
+    {"missing file to insert into", "code_start 80010000\nNOOP\n", "-o none.psx", 1, "Output file is not exist\n",
+     "vexa: none.psx: No such file or directory\n"
+     "none.psx: note: there is no file none.psx to insert into; --new writes a new file\n"},
+    {"notes silenced", "code_start 80010000\nNOP\n", "--new --no-warnings", 1,
+     "Line 2 error\nInstruction name syntax error\n", ""},
+};
+
+TEST(BuildAdvice, WarningsAndNotesGoToStandardError) {
+    for (const AdviceCase& c : kCases) {
+        ScratchDir dir;
+        dir.Write("a.vexa", c.source);
+        const std::string options = c.options;
+        const CommandResult r =
+            RunVexa(std::string("build a.vexa ") + (options.find("-o ") == std::string::npos ? "-o o.psx " : "") + options,
+                    dir.Path().string());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
+}
+
+TEST(BuildAdvice, WarningsNameTheModuleAndItsLine) {
+    ScratchDir dir;
+    dir.Write("a.vexa", "code_start 80010000\nJAL start\nNOOP\n");
+    dir.Write("b.vexa", "NOOP\nstart: NOOP\nbad: NOOP\nword w 0;\nSW t0, w\n");
+    dir.Write("p.prj", "a.vexa\nb.vexa\n");
+    const CommandResult r = RunVexa("build p.prj -o o.psx --new", dir.Path().string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err,
+              "b.vexa:3: warning: label name 'bad' reads as the hexadecimal number 0xbad (2989), so it can never be "
+              "used: every 'bad' in an operand is that number\n"
+              "b.vexa:5: warning: SW writes 4 bytes of 'w', a word variable of 2 bytes\n");
+}
+
+}  // namespace
+}  // namespace vexa::test
