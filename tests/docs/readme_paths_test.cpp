@@ -27,16 +27,31 @@ void ExpectNamed(const std::string& program, const std::string& readme, const st
     EXPECT_NE(script.find("$build/" + place), std::string::npos) << "run-example does not print $build/" << place;
 }
 
-TEST(ReadmePaths, NameWhereRunExampleLeavesThePrograms) {
+struct Texts {
+    std::string readme;
+    std::string script;
+    std::string folder;
+};
+
+Texts ReadTexts() {
     const fs::path root(VEXA_SOURCE_DIR);
-    const std::string readme = ReadFile((root / "README.md").string());
-    const std::string script = ReadFile((root / "scripts" / "run-example").string());
-    const std::string folder = RunExampleBuildFolder(script);
-    ASSERT_FALSE(folder.empty()) << "no build= line in scripts/run-example";
-    EXPECT_EQ(script.find("VEXA_GUI=OFF"), std::string::npos) << "run-example must build the window";
-    ExpectNamed(VEXA_CLI_PATH, readme, script, folder);
+    Texts t{ReadFile((root / "README.md").string()), ReadFile((root / "scripts" / "run-example").string()), {}};
+    t.folder = RunExampleBuildFolder(t.script);
+    return t;
+}
+
+TEST(ReadmePaths, NameWhereRunExampleLeavesTheCommandLine) {
+    const Texts t = ReadTexts();
+    ASSERT_FALSE(t.folder.empty()) << "no build= line in scripts/run-example";
+    ExpectNamed(VEXA_CLI_PATH, t.readme, t.script, t.folder);
+}
+
+TEST(ReadmePaths, NameWhereRunExampleLeavesTheWindow) {
+    const Texts t = ReadTexts();
+    ASSERT_FALSE(t.folder.empty()) << "no build= line in scripts/run-example";
+    EXPECT_EQ(t.script.find("VEXA_GUI=OFF"), std::string::npos) << "run-example must build the window";
 #ifdef VEXA_GUI_PATH
-    ExpectNamed(VEXA_GUI_PATH, readme, script, folder);
+    ExpectNamed(VEXA_GUI_PATH, t.readme, t.script, t.folder);
 #else
     GTEST_SKIP() << "the window is not built here";
 #endif
