@@ -136,6 +136,12 @@ void BuildDriver::NotifyPassesDone(const std::string& sourcePath) {
     if (s_.observer) s_.observer->PassesDone(s_.assembler, s_.projectList, s_.state.buildMode, sourcePath);
 }
 
+ExeOptions BuildDriver::ExeForBuild() {
+    ExeOptions exe = s_.state.exe;
+    if (s_.onBuildWarning) exe.warn = [this](int32_t line, const std::string& text) { ReportWarning(s_, {line, text}); };
+    return exe;
+}
+
 std::vector<ExtraOutput> BuildDriver::ExtraOutputs(bool write) const {
     std::vector<ExtraOutput> extras;
     if (s_.observer) extras = s_.observer->ExtraOutputs();
@@ -165,16 +171,17 @@ void BuildDriver::BuildWorker() {
     s_.host.SetBuildControlsEnabled(false);
     ResetForBuild();
     Guarded(false, [&] {
+        const ExeOptions exe = ExeForBuild();
         OutputCounts counts;
         const auto passesDone = [&] { NotifyPassesDone(state.inputPath); };
         if (state.buildMode == BuildMode::Single) {
             counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
-                                 passesDone, [&] { return ExtraOutputs(true); });
+                                 passesDone, [&] { return ExtraOutputs(true); }, exe);
         } else {
             LoadProjectSources(a, s_.projectList, state.inputPath);
             SetBaseDirectory(a, state.inputPath);
             counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone, [&] {
-                const OutputPlan plan{ListedInputs(), ExtraOutputs(true)};
+                const OutputPlan plan{ListedInputs(), ExtraOutputs(true), exe};
                 return WriteOutput(a, state.outputPath, state.insertCode, plan);
             });
         }
@@ -206,11 +213,12 @@ void BuildDriver::PacketWorker() {
             s_.host.Sound(Beep::Warning);
             return BuildOutcome::Failed;
         }
+        const ExeOptions exe = ExeForBuild();
         const uint32_t modules = s_.projectList.Read(state.inputPath);
         // Every module and the list are checked against the outputs before
         // the first module is written; the other outputs are written with
         // the last module.
-        OutputPlan plan{ListedInputs(), ExtraOutputs(false)};
+        OutputPlan plan{ListedInputs(), ExtraOutputs(false), exe};
         OpenPacketOutput(a, state.outputPath, plan);
         SetBaseDirectory(a, state.inputPath);
         for (uint32_t m = 0; m < modules; ++m) {

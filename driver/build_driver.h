@@ -52,6 +52,8 @@ private:
     void RunWorker(BuildMode mode);
     void Summary(bool separateLine);
     void NotifyPassesDone(const std::string& sourcePath);
+    // The state's EXE options, warning through the services.
+    ExeOptions ExeForBuild();
     // The observer's other outputs; with `write` false only their paths.
     std::vector<ExtraOutput> ExtraOutputs(bool write) const;
     // The list of a project or packet build and its modules.

@@ -17,13 +17,14 @@ OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoReco
 
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
                          std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses,
-                         const std::function<std::vector<ExtraOutput>()>& extras) {
+                         const std::function<std::vector<ExtraOutput>()>& extras, const ExeOptions& exe) {
     LoadSource(a, inputPath);
     SetBaseDirectory(a, inputPath);
     return PassesAndOutput(a, insert, userInfo, afterPasses, [&] {
         OutputPlan plan;
         plan.inputPaths.emplace_back(inputPath);
         if (extras) plan.extras = extras();
+        plan.exe = exe;
         return WriteOutput(a, outputPath, insert, plan);
     });
 }

@@ -23,6 +23,7 @@ OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoReco
 // names the other files written together with the image.
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
                          std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {},
-                         const std::function<std::vector<ExtraOutput>()>& extras = {});
+                         const std::function<std::vector<ExtraOutput>()>& extras = {},
+                         const ExeOptions& exe = {});
 
 }  // namespace vexa

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assembler/records.h"
+#include "files/exe_output.h"
 
 namespace vexa {
 
@@ -33,6 +34,8 @@ struct BuildState {
     std::string inputPath;
     std::string outputPath;
     bool insertCode = true;
+    // The output as a PS-X EXE; set by the front end before a build starts.
+    ExeOptions exe;
     uint32_t codeBytes = 0;
     uint32_t variableBytes = 0;
     bool variablesSeparate = false;

@@ -91,16 +91,19 @@ void ReportError(BuildServices& s, errStruct record) {
 
 void ReportWarnings(BuildServices& s, bool complete) {
     if (!s.onBuildWarning) return;
-    for (BuildWarning& w : FindWarnings(s.assembler, complete)) {
-        int32_t line = w.line;
-        std::string file = s.state.inputPath;
-        if (s.state.buildMode == BuildMode::Packet) {
-            file = s.state.currentModulePath;
-        } else if (s.state.buildMode == BuildMode::Project && line >= 0) {
-            file = s.projectList.FindModuleByLine(line);
-        }
-        s.onBuildWarning({file, line, {std::move(w.text)}, {}});
+    for (BuildWarning& w : FindWarnings(s.assembler, complete)) ReportWarning(s, std::move(w));
+}
+
+void ReportWarning(BuildServices& s, BuildWarning warning) {
+    if (!s.onBuildWarning) return;
+    int32_t line = warning.line;
+    std::string file = s.state.inputPath;
+    if (s.state.buildMode == BuildMode::Packet) {
+        file = s.state.currentModulePath;
+    } else if (s.state.buildMode == BuildMode::Project && line >= 0) {
+        file = s.projectList.FindModuleByLine(line);
     }
+    s.onBuildWarning({file, line, {std::move(warning.text)}, {}});
 }
 
 void ReportUnexpected(BuildServices& s, std::string_view text) {

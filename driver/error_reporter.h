@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler/warnings.h"
 #include "driver/build_state.h"
 #include "driver/console.h"
 #include "files/output_writer.h"
@@ -63,6 +64,8 @@ void ReportError(BuildServices& s, errStruct record);
 // Hands the warnings of the loaded sources to onBuildWarning, each with its
 // file and the line within it; `complete` after a build's last pass.
 void ReportWarnings(BuildServices& s, bool complete);
+// Hands one warning of the build to onBuildWarning, when set, the same way.
+void ReportWarning(BuildServices& s, BuildWarning warning);
 void ResetErrorState(BuildServices& s);
 // An exception of another type: its text as it is, then the reset and the
 // warning beep.

@@ -151,6 +151,19 @@ uint64_t OutputTarget::Size() const {
     return 0;
 }
 
+std::string OutputTarget::ReadStart(size_t count) const {
+    std::string bytes(count, '\0');
+    size_t done = 0;
+    while (kind_ == Kind::Regular && done < count) {
+        const ssize_t n = ::pread(file_.Get(), bytes.data() + done, count - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 namespace {
 
 constexpr uint64_t kCopyStep = uint64_t{1} << 30;

@@ -64,6 +64,9 @@ public:
     bool WritesThrough() const { return kind_ == Kind::WriteThrough; }
     // Bytes in the file now; 0 for a file that does not exist.
     uint64_t Size() const;
+    // Up to `count` bytes from the start of an existing regular file; none
+    // for any other target or when the file cannot be read.
+    std::string ReadStart(size_t count) const;
 
 private:
     friend struct OutputFileWriter;

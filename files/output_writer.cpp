@@ -3,6 +3,7 @@
 // then replaced all-or-nothing, the image last.
 #include "files/output_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -233,14 +234,22 @@ void UpdateSharedArea(Assembler& a) {
 }
 
 // The patches, the code and the variables of an insert, in the order they
-// are written (where they overlap, the later prevails).
-std::vector<Chunk> InsertChunks(Assembler& a, uint64_t fileSize) {
+// are written (where they overlap, the later prevails); in an EXE, then the
+// growth of its loaded area.
+std::vector<Chunk> InsertChunks(Assembler& a, uint64_t fileSize, const ExeTarget* exe) {
     std::vector<Chunk> chunks = PreparePatches(a, fileSize);
     const uint64_t codeOffset = a.codeStart - a.fileIndex;
     std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, a.fileIndex, codeOffset);
     chunks.push_back({codeOffset, CodeBytes(a)});
     chunks.push_back({variablesOffset, std::move(variables)});
+    if (exe) {
+        uint64_t dataEnd = 0;
+        for (const Chunk& chunk : chunks) {
+            if (!chunk.bytes.empty()) dataEnd = std::max(dataEnd, chunk.offset + chunk.bytes.size());
+        }
+        for (auto& [offset, bytes] : ExeGrowth(a, *exe, dataEnd)) chunks.push_back({offset, std::move(bytes)});
+    }
     return chunks;
 }
 
@@ -294,13 +303,21 @@ OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert,
     OutputCounts counts;
     OutputJob image;
     image.insert = insert;
-    if (insert) {
+    if (insert && plan.exe.enabled) {
+        // The header gives the file index that the layout is checked with.
+        image.target = OpenTarget(a, outputPath, true);
+        const ExeTarget exe = BeginExeInsert(a, plan.exe, outputPath, image.target.ReadStart(kPsxExeHeaderSize),
+                                             image.target.Size());
+        counts = CheckInsertLayout(a);
+        image.runs = InsertChunks(a, image.target.Size(), &exe);
+    } else if (insert) {
         counts = CheckInsertLayout(a);
         image.target = OpenTarget(a, outputPath, true);
-        image.runs = InsertChunks(a, image.target.Size());
+        image.runs = InsertChunks(a, image.target.Size(), nullptr);
     } else {
         counts = ComputeByteCounts(a);
         std::string bytes = NewImage(a);
+        if (plan.exe.enabled) bytes = WrapNewExe(a, plan.exe, std::move(bytes));
         image.target = OpenTarget(a, outputPath, false);
         image.runs.push_back({0, std::move(bytes)});
     }

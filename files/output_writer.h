@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/exe_output.h"
+
 namespace vexa {
 
 class Assembler;
@@ -34,9 +36,11 @@ struct ExtraOutput {
 // (the source, or the list and its modules; the included and patch files
 // come from the assembler) and the other files it writes. The extra files
 // are put in place before the image, so the image is replaced last.
+// With `exe.enabled` the image is a PS-X EXE (files/exe_output.h).
 struct OutputPlan {
     std::vector<std::string> inputPaths;
     std::vector<ExtraOutput> extras;
+    ExeOptions exe{};
 };
 
 OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert, const OutputPlan& plan = {});

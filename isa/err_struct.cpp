@@ -39,6 +39,8 @@ constexpr Message kIncludedFileMessages[] = {
     {12, "Output file can't be written"},
     {13, "Output file is also an input file"},
     {14, "Two output files are the same file"},
+    {15, "Output file is not a PS-X EXE"},
+    {16, "Output file does not agree with its PS-X EXE header"},
 };
 
 constexpr Message kInstructionMessages[] = {
@@ -96,6 +98,9 @@ constexpr Message kDirectiveMessages[] = {
     {15, "Patch data out of file"},
     {16, "Address of the jump is too large"},
     {17, "The symbol @ requires a constant address"},
+    {18, "Patch data is below the load address of the PS-X EXE"},
+    {19, "Entry point: ", Insert::Name, ", is not a label"},
+    {20, "Code start is not set for the PS-X EXE"},
 };
 
 constexpr Message kEvenMessages[] = {
@@ -116,6 +121,8 @@ constexpr Message kLayoutMessages[] = {
     {9, "Can't use shared address with variables limit"},
     {10, "Limit of shared variables address, must be define in first module"},
     {11, "Variables start is before the start of the file"},
+    {12, "Code start is below the load address of the PS-X EXE"},
+    {13, "Variables start is below the load address of the PS-X EXE"},
 };
 
 template <size_t N>

@@ -6,14 +6,20 @@
 //               mode (new or insert), image (hex size and fill byte of an
 //               existing output file), user_info (on), exit (ok or error),
 //               file (name, hex size and fill byte of a file made in the
-//               scratch directory, for sizes too large to keep in a folder)
+//               scratch directory, for sizes too large to keep in a folder);
+//               exe (on: the output is a PS-X EXE), entry (label), stack (hex),
+//               exe_image (hex t_addr, t_size and fill byte, and optionally
+//               the hex size after the header when it is not t_size: an
+//               existing EXE with pc0 = t_addr and the default stack and region)
 // console.txt   the expected console text; LF stands for CR LF, {dir} for the
 //               scratch directory with its trailing separator, {rdir} for its
 //               components in reverse order (as packet module names show them)
 // output.hex    the expected output: the image (or nothing) with the listed
 //               bytes at their offsets; "@OFFSET" starts a run, 8-digit tokens
-//               are little-endian words, 2-digit tokens bytes. Without it the
-//               output must be as it was before the build.
+//               are little-endian words, 2-digit tokens bytes; a first line
+//               "exe PC0 T_ADDR T_SIZE S_ADDR" (hex) starts the expected file
+//               with that header (default region) and T_SIZE zero bytes.
+//               Without it the output must be as it was before the build.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +29,7 @@
 #include <sstream>
 
 #include "files/project_list.h"
+#include "files/psx_exe.h"
 #include "support/test_support.h"
 
 namespace vexa::test {
@@ -52,11 +59,44 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 std::string WithCrLf(const std::string& text) { return Replace(text, "\n", "\r\n"); }
 
+PsxExeHeader Header(uint32_t pc0, uint32_t tAddr, uint32_t tSize, uint32_t sAddr) {
+    PsxExeHeader h;
+    h.pc0 = pc0;
+    h.tAddr = tAddr;
+    h.tSize = tSize;
+    h.sAddr = sAddr;
+    h.region = std::string(kPsxExeDefaultRegion);
+    return h;
+}
+
+// An existing EXE from "T_ADDR T_SIZE FILL [SIZE]".
+std::string ExeImage(const std::string& description) {
+    std::istringstream in(description);
+    std::string tAddr, tSize, fill, size;
+    in >> tAddr >> tSize >> fill >> size;
+    const auto hex = [](const std::string& text) { return static_cast<uint32_t>(std::stoul(text, nullptr, 16)); };
+    const uint32_t address = hex(tAddr);
+    std::string image = EncodePsxExeHeader(Header(address, address, hex(tSize), kPsxExeDefaultStack));
+    image.append(hex(size.empty() ? tSize : size), static_cast<char>(hex(fill)));
+    return image;
+}
+
 // Applies the runs of an output.hex file onto a base image.
 std::string ApplyHex(std::string image, const std::string& hex) {
     std::istringstream in(hex);
     std::string token;
     size_t offset = 0;
+    if (hex.starts_with("exe ")) {
+        std::string word;
+        uint32_t fields[4] = {};
+        in >> word;
+        for (uint32_t& field : fields) {
+            in >> word;
+            field = static_cast<uint32_t>(std::stoul(word, nullptr, 16));
+        }
+        image = EncodePsxExeHeader(Header(fields[0], fields[1], fields[2], fields[3]));
+        image.resize(kPsxExeHeaderSize + fields[2], '\0');
+    }
     while (in >> token) {
         if (token[0] == '#') {
             std::getline(in, token);
@@ -121,6 +161,9 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
         dir.Write(keys.count("output") ? keys["output"] : "code.psx",
                   std::string(std::stoul(size, nullptr, 16), static_cast<char>(std::stoul(fill, nullptr, 16))));
     }
+    if (keys.count("exe_image")) {
+        dir.Write(keys.count("output") ? keys["output"] : "code.psx", ExeImage(keys["exe_image"]));
+    }
     if (keys.count("file")) {
         std::istringstream spec(keys["file"]);
         std::string name, size, fill;
@@ -132,6 +175,10 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
 
     TestApp t;
     t.app.GetAssembler().showUserInfo = keys["user_info"] == "on";
+    ExeOptions& exe = t.app.Driver().Services().state.exe;
+    exe.enabled = keys["exe"] == "on";
+    exe.entryLabel = keys["entry"];
+    if (keys.count("stack")) exe.stack = static_cast<uint32_t>(std::stoul(keys["stack"], nullptr, 16));
     const std::string console = t.Build(input, output, insert);
 
     std::string dirText = dir.Path().string() + "/";

@@ -9,8 +9,10 @@
 #include "driver/console.h"
 #include "shell/cli/build_advice.h"
 #include "shell/cli/build_outputs.h"
+#include "shell/cli/cli_numbers.h"
 #include "shell/cli/command_options.h"
 #include "shell/cli/dis_command.h"
+#include "shell/cli/exe_command.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
@@ -24,7 +26,8 @@ namespace {
 
 constexpr std::string_view kBuildUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
-    "                  [--listing FILE] [--diagnostics gnu|none] [--no-warnings]\n";
+    "                  [--listing FILE] [--diagnostics gnu|none] [--no-warnings]\n"
+    "                  [--exe [--entry LABEL] [--stack ADDRESS]]\n";
 
 constexpr std::string_view kBuildHelp =
     "      Assemble INPUT into OUTPUT. INPUT defaults to asm.vexa and OUTPUT to\n"
@@ -49,6 +52,15 @@ constexpr std::string_view kBuildHelp =
     "      error has no line); none, the default, prints nothing extra.\n"
     "      Warnings about the source and notes on the likely cause of an error\n"
     "      go to standard error in the same form; --no-warnings leaves them out.\n"
+    "      --exe makes OUTPUT a PS-X EXE. With --new it is a new EXE: a header\n"
+    "      whose t_addr is the code start, pc0 the code start or the label given\n"
+    "      with --entry, s_addr 801FFFF0 or the hexadecimal --stack ADDRESS, and\n"
+    "      t_size the code and variables rounded up to a multiple of 800 (hex),\n"
+    "      then the image padded with zero bytes to that size. Without --new the\n"
+    "      code goes into an existing EXE: its header is checked, the file index\n"
+    "      is its t_addr - 800 unless the source sets file_index (a different one\n"
+    "      is used with a warning on stderr), nothing may lie below t_addr, and\n"
+    "      code or variables past the loaded area grow t_size and the file.\n"
     "      Every option that takes a value also takes it as --option=VALUE.\n"
     "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n";
 
@@ -69,6 +81,14 @@ constexpr std::string_view kDisHelp =
     "      without segment bits; the hexadecimal file index defaults to F800),\n"
     "      and print each as address, word and instruction. Exit status 1 when\n"
     "      the file cannot be read there.\n";
+
+constexpr std::string_view kExeHelp =
+    "      Print the PS-X EXE header of FILE, one field a line (pc0 gp0 t_addr\n"
+    "      t_size d_addr d_size b_addr b_size s_addr s_size: the name and 8\n"
+    "      hexadecimal digits), the region text and the file size, then\n"
+    "      \"consistent\" or one \"inconsistent: \" line for each way the file\n"
+    "      disagrees with its header. Exit status 1 when it is inconsistent or\n"
+    "      cannot be read.\n";
 
 constexpr std::string_view kPseudoUsage = "usage: vexa pseudo\n";
 
@@ -153,10 +173,10 @@ int Pseudo(const std::vector<std::string_view>& args, std::string_view usage) {
 }
 
 int Build(const std::vector<std::string_view>& args, std::string_view usage) {
-    enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings };
+    enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings, kExe, kEntry, kStack };
     const std::vector<OptionDef> defs = {
         {"--output", "-o", true}, {"--new"}, {"--user-info"}, {"--sym", {}, true}, {"--listing", {}, true},
-        {"--diagnostics", {}, true}, {"--no-warnings"},
+        {"--diagnostics", {}, true}, {"--no-warnings"}, {"--exe"}, {"--entry", {}, true}, {"--stack", {}, true},
     };
     const ParsedOptions parsed = ParseOptions(args, defs);
     if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
@@ -172,12 +192,24 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     const std::string output =
         parsed.values[kOutput] ? std::string(*parsed.values[kOutput]) : InCurrentDirectory("code.psx");
     const bool insert = !parsed.values[kNew];
+    ExeOptions exe;
+    exe.enabled = parsed.values[kExe].has_value();
+    if (parsed.values[kEntry]) exe.entryLabel = *parsed.values[kEntry];
+    if (parsed.values[kStack]) {
+        const std::optional<uint32_t> stack = ParseAddress(*parsed.values[kStack]);
+        if (!stack) return Usage(usage, "--stack needs a hexadecimal address: " + std::string(*parsed.values[kStack]));
+        exe.stack = *stack;
+    }
+    if ((parsed.values[kEntry] || parsed.values[kStack]) && (!exe.enabled || insert)) {
+        return Usage(usage, "--entry and --stack need --new --exe");
+    }
 
     BuildOutputs outputs(std::move(extras));
     Terminal t;
     t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
     if (!parsed.values[kNoWarnings]) InstallAdvice(t.app.Driver().Services(), {insert, output});
+    t.app.Driver().Services().state.exe = std::move(exe);
     // A write beyond the file-size limit or into a FIFO whose reader has
     // gone fails with its reason instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -193,6 +225,8 @@ constexpr std::array kCommands = {
     Command{"gen", Gen, kGenUsage, kGenHelp},
     Command{"dis", [](const std::vector<std::string_view>& args, std::string_view) { return Dis(args); }, kDisUsage,
             kDisHelp},
+    Command{"exe", [](const std::vector<std::string_view>& args, std::string_view) { return Exe(args); }, kExeUsage,
+            kExeHelp},
     Command{"pseudo", Pseudo, kPseudoUsage, kPseudoHelp},
     Command{"help", Help, kHelpUsage, kHelpHelp},
 };

@@ -1,7 +1,6 @@
 // vexa dis: argument parsing, the two input forms and their output lines.
 #include "shell/cli/dis_command.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "isa/disassembler.h"
 #include "isa/instruction_generator.h"
 #include "shell/cli/cli_commands.h"
+#include "shell/cli/cli_numbers.h"
 #include "shell/cli/command_options.h"
 
 namespace vexa::cli {
@@ -29,16 +29,6 @@ int Failed(const std::string& problem) {
     return kExitFailed;
 }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::optional<uint32_t> ParseDigits(std::string_view text, int base) {
-    uint32_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value, base);
-    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
-    return value;
-}
-
 // Exactly 8 hexadecimal digits, as vexa gen prints a word.
 std::optional<uint32_t> ParseWord(std::string_view text) {
     if (text.size() != 8) return std::nullopt;
@@ -46,23 +36,6 @@ std::optional<uint32_t> ParseWord(std::string_view text) {
         if (!IsHexDigit(c)) return std::nullopt;
     }
     return ParseDigits(text, 16);
-}
-
-// 1 to 8 hexadecimal digits, "0x" optional.
-std::optional<uint32_t> ParseAddress(std::string_view text) {
-    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-    if (text.empty() || text.size() > 8) return std::nullopt;
-    for (char c : text) {
-        if (!IsHexDigit(c)) return std::nullopt;
-    }
-    return ParseDigits(text, 16);
-}
-
-std::string Hex8(uint32_t value) { return FormatHexWord(value, true); }
-
-void PrintLine(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
 }
 
 struct DisOptions {

@@ -82,7 +82,7 @@ TEST(CommandLine, VersionComesFromTheProject) {
 // Every command prints its own usage and description for --help, -h and
 // "vexa help COMMAND", on standard output, whatever else the line holds.
 TEST(CommandLine, EveryCommandHasItsHelp) {
-    for (const char* command : {"build", "gen", "dis", "pseudo", "help"}) {
+    for (const char* command : {"build", "gen", "dis", "exe", "pseudo", "help"}) {
         const std::string name(command);
         const CommandResult reference = RunVexa("help " + name);
         EXPECT_EQ(reference.exitCode, 0) << name;
@@ -105,7 +105,7 @@ TEST(CommandLine, WholeHelpListsTheCommandsAndTheExitStatus) {
         CommandResult r = RunVexa(args);
         EXPECT_EQ(r.exitCode, 0) << args;
         for (const char* text : {"  vexa build [INPUT]", "  vexa gen [--reverse]", "  vexa dis --file IMAGE",
-                                 "  vexa pseudo\n", "  vexa help [COMMAND]", "Exit status",
+                                 "  vexa exe FILE\n", "  vexa pseudo\n", "  vexa help [COMMAND]", "Exit status",
                                  "  0  success", "  1  the build", "  2  bad command line"}) {
             EXPECT_NE(r.out.find(text), std::string::npos) << args << ": " << text;
         }
@@ -140,6 +140,12 @@ TEST(CommandLine, BadCommandLinesExitWithTwo) {
              "dis --file=image.psx --at=zz",
              "dis --file image.psx --at f800 --at=f804",
              "dis --reverse=1 00000000",
+             "build --entry=main a.vexa",
+             "build --new --exe --stack=zz a.vexa",
+             "build --exe --stack 801FFF00 a.vexa",
+             "exe",
+             "exe image.psx image.psx",
+             "exe --bogus",
              "pseudo extra",
              "pseudo --bogus",
              "help frobnicate",
@@ -166,6 +172,8 @@ TEST(CommandLine, OptionValuesWithOrWithoutEquals) {
         {"build a.vexa -o out.psx --new --sym out.sym --listing out.lst",
          "build a.vexa --output=out.psx --new --sym=out.sym --listing=out.lst", {"out.psx", "out.sym", "out.lst"}},
         {"build a.vexa --output out.psx --new", "build --new --output=out.psx a.vexa", {"out.psx"}},
+        {"build a.vexa -o out.exe --new --exe --entry main --stack 801FFF00",
+         "build a.vexa -o out.exe --new --exe --entry=main --stack=801FFF00", {"out.exe"}},
         {"build bad.vexa -o out.psx --new --diagnostics gnu", "build bad.vexa -o out.psx --new --diagnostics=gnu", {}},
         {"dis --file out.psx --at 80010000 --count 3 --file-index 80010000",
          "dis --file=out.psx --at=80010000 --count=3 --file-index=80010000", {}},

@@ -1,0 +1,127 @@
+// PS-X EXE output: the header of a new EXE, and the checks and the growth of
+// an insert into an existing one.
+#include "files/exe_output.h"
+
+#include <algorithm>
+
+#include "assembler/assembler.h"
+#include "isa/hex_text.h"
+#include "isa/registers_keywords.h"
+
+namespace vexa {
+namespace {
+
+// Message codes (isa/err_struct.cpp).
+constexpr int32_t kNotAnExe = 15;          // fileError
+constexpr int32_t kHeaderDisagrees = 16;   // fileError
+constexpr int32_t kPatchBelowLoad = 18;    // directiveError
+constexpr int32_t kEntryNotLabel = 19;     // directiveError
+constexpr int32_t kNoCodeStart = 20;       // directiveError
+constexpr int32_t kOutOfRam = 2;           // layoutError
+constexpr int32_t kCodeBelowLoad = 12;     // layoutError
+constexpr int32_t kVariablesBelowLoad = 13;  // layoutError
+
+uint32_t TextSizeOffset() {
+    for (const PsxExeField& field : kPsxExeFields) {
+        if (field.member == &PsxExeHeader::tSize) return field.offset;
+    }
+    return 0;
+}
+
+std::string Hex8(uint32_t value) { return FormatHexWord(value, true); }
+
+std::string LittleEndian(uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// Store line of the file_index directive, or -1.
+int32_t FileIndexLine(const Assembler& a) {
+    for (const SourceModule& module : a.modules) {
+        for (const Statement& statement : module.statements) {
+            if (statement.kind == StatementKind::Directive && statement.index == kFileIndex) {
+                return static_cast<int32_t>(statement.line);
+            }
+        }
+    }
+    return -1;
+}
+
+void RequireCodeStart(Assembler& a) {
+    if (!a.codeStartGiven) a.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
+}
+
+}  // namespace
+
+std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string image) {
+    RequireCodeStart(a);
+    PsxExeHeader h;
+    h.tAddr = a.codeStart;
+    h.pc0 = a.codeStart;
+    if (!options.entryLabel.empty()) {
+        const Symbol* symbol = a.LookupSymbol(options.entryLabel);
+        if (!symbol || symbol->kind != kLabel) {
+            a.err.name = options.entryLabel;
+            a.RaiseNoLine(&errStruct::directiveError, kEntryNotLabel);
+        }
+        h.pc0 = LabelAddress(a.codeStart, symbol->value);
+    }
+    // An empty build still loads one page, so that the header stays consistent.
+    const uint64_t size = RoundUpToPages(std::max<uint64_t>(image.size(), 1));
+    if (!IsPsxRamRange(h.tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
+    h.tSize = static_cast<uint32_t>(size);
+    h.sAddr = options.stack;
+    h.region = std::string(kPsxExeDefaultRegion);
+    image.resize(h.tSize, '\0');
+    return EncodePsxExeHeader(h) + image;
+}
+
+ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_view outputPath,
+                         std::string_view fileStart, uint64_t fileSize) {
+    const PsxExeCheck check = CheckPsxExe(fileStart, fileSize);
+    if (!check.problems.empty()) {
+        // Why, beside the console text: what vexa exe would report.
+        a.err.reason = std::string(outputPath) + ":";
+        for (size_t i = 0; i < check.problems.size(); ++i) {
+            a.err.reason += (i == 0 ? " " : "; ") + std::string(DescribePsxExeProblem(check.problems[i]));
+        }
+        a.RaiseNoLine(&errStruct::fileError, check.hasHeader ? kHeaderDisagrees : kNotAnExe);
+    }
+    const PsxExeHeader& h = check.header;
+
+    const uint32_t headerIndex = PsxExeFileIndex(h.tAddr);
+    if (!a.fileIndexGiven) {
+        a.fileIndex = headerIndex;
+    } else if (a.fileIndex != headerIndex && options.warn) {
+        options.warn(FileIndexLine(a), "file_index " + Hex8(a.fileIndex) + " is used, not " + Hex8(headerIndex) +
+                                           " (t_addr " + Hex8(h.tAddr) + " - 800) from the PS-X EXE header of " +
+                                           std::string(outputPath));
+    }
+
+    RequireCodeStart(a);
+    const uint32_t load = PlainAddress(h.tAddr);
+    if (PlainAddress(a.codeStart) < load) a.RaiseNoLine(&errStruct::layoutError, kCodeBelowLoad);
+    if (a.variablesStart != 0 && PlainAddress(a.variablesStart) < load) {
+        a.RaiseNoLine(&errStruct::layoutError, kVariablesBelowLoad);
+    }
+    for (const PatchRecord& patch : a.patches) {
+        if (PlainAddress(patch.address) < load) a.Raise(&errStruct::directiveError, kPatchBelowLoad, patch.line);
+    }
+    return {h, fileSize};
+}
+
+std::vector<std::pair<uint64_t, std::string>> ExeGrowth(Assembler& a, const ExeTarget& target, uint64_t dataEnd) {
+    const uint64_t loadedEnd = uint64_t{kPsxExeHeaderSize} + target.header.tSize;
+    if (dataEnd <= loadedEnd) return {};
+    const uint64_t size = RoundUpToPages(dataEnd - kPsxExeHeaderSize);
+    if (!IsPsxRamRange(target.header.tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
+    std::vector<std::pair<uint64_t, std::string>> runs;
+    const uint64_t newEnd = kPsxExeHeaderSize + size;
+    const uint64_t padFrom = std::max(dataEnd, target.fileSize);
+    if (padFrom < newEnd) runs.emplace_back(padFrom, std::string(newEnd - padFrom, '\0'));
+    runs.emplace_back(TextSizeOffset(), LittleEndian(static_cast<uint32_t>(size)));
+    return runs;
+}
+
+}  // namespace vexa

@@ -1,0 +1,70 @@
+// vexa exe: reads the first bytes and the size of the file, prints each
+// header field as its name and 8 hexadecimal digits, the region text, the
+// file size, and then "consistent" or one "inconsistent: " line per problem.
+#include "shell/cli/exe_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "files/psx_exe.h"
+#include "shell/cli/cli_commands.h"
+#include "shell/cli/cli_numbers.h"
+
+namespace vexa::cli {
+namespace {
+
+int ExeUsage(std::string_view problem) {
+    std::fprintf(stderr, "vexa: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
+                 static_cast<int>(kExeUsage.size()), kExeUsage.data());
+    return kExitUsage;
+}
+
+// The names are padded to the longest, "t_addr".
+std::string Row(std::string_view name, std::string_view value) {
+    std::string row(name);
+    row.resize(7, ' ');
+    row += value;
+    return row;
+}
+
+std::string SizeText(uint64_t size) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%08llX bytes", static_cast<unsigned long long>(size));
+    return text;
+}
+
+}  // namespace
+
+int Exe(const std::vector<std::string_view>& args) {
+    if (args.size() != 1) return ExeUsage(args.empty() ? "exe needs a file" : "exe takes one file");
+    if (args[0].size() > 1 && args[0].front() == '-') return ExeUsage("unknown option " + std::string(args[0]));
+    const std::string path(args[0]);
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    const uint64_t size = regular ? std::filesystem::file_size(path, error) : 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!regular || error || !in) {
+        std::fprintf(stderr, "vexa: cannot open %s\n", path.c_str());
+        return kExitFailed;
+    }
+    std::string start(kPsxExeHeaderSize, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(in.gcount()));
+
+    const PsxExeCheck check = CheckPsxExe(start, size);
+    if (check.hasHeader) {
+        for (const PsxExeField& field : kPsxExeFields) PrintLine(Row(field.name, Hex8(check.header.*field.member)));
+        PrintLine(Row("region", check.header.region));
+    }
+    PrintLine(Row("file", SizeText(size)));
+    for (PsxExeProblem problem : check.problems) {
+        PrintLine("inconsistent: " + std::string(DescribePsxExeProblem(problem)));
+    }
+    if (!check.problems.empty()) return kExitFailed;
+    PrintLine("consistent");
+    return kExitOk;
+}
+
+}  // namespace vexa::cli
