@@ -1,5 +1,5 @@
 # Install rules (the command line, the window when it is built, its desktop
-# entry and icon, the README) and the Debian package made from them with CPack.
+# entry and icon, the README and docs/) and the Debian package made from them with CPack.
 include(GNUInstallDirs)
 
 install(TARGETS vexa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -17,6 +17,7 @@ if(TARGET vexa-gui)
   install(FILES ${vexa_icons}/vexa-gui.svg DESTINATION ${vexa_icon_theme}/scalable/apps)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vexa)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vexa/docs FILES_MATCHING PATTERN "*.md")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexa)

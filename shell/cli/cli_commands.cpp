@@ -9,34 +9,27 @@
 #include "driver/console.h"
 #include "shell/cli/build_advice.h"
 #include "shell/cli/build_outputs.h"
+#include "shell/cli/cli_numbers.h"
+#include "shell/cli/command_options.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/exe_command.h"
-#include "shell/cli/cli_numbers.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
 
+#ifndef VEXA_VERSION
+#error "VEXA_VERSION must be defined by the build (the project version)"
+#endif
+
 namespace vexa::cli {
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kBuildUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
-    "                  [--listing FILE] [--diagnostics gnu|none]\n"
-    "                  [--exe [--entry LABEL] [--stack ADDRESS]]\n"
-    "       vexa gen [--reverse] INSTRUCTION...\n"
-    "       vexa dis [--reverse] WORD...\n"
-    "       vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n"
-    "       vexa exe FILE\n"
-    "       vexa pseudo\n"
-    "       vexa help\n";
+    "                  [--listing FILE] [--diagnostics gnu|none] [--no-warnings]\n"
+    "                  [--exe [--entry LABEL] [--stack ADDRESS]]\n";
 
-constexpr std::string_view kHelp =
-    "VEXA - assembler and patcher for the MIPS R3000A of the PlayStation\n"
-    "\n"
-    "Commands:\n"
-    "  vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
-    "             [--listing FILE] [--diagnostics gnu|none]\n"
-    "             [--exe [--entry LABEL] [--stack ADDRESS]]\n"
+constexpr std::string_view kBuildHelp =
     "      Assemble INPUT into OUTPUT. INPUT defaults to asm.vexa and OUTPUT to\n"
     "      code.psx in the current directory. A .prj input builds a project (its\n"
     "      modules assembled together), a .pkt input a packet (each module\n"
@@ -57,6 +50,8 @@ constexpr std::string_view kHelp =
     "      --diagnostics gnu also prints each error on standard error as\n"
     "      FILE:LINE: error: MESSAGE (\"; \" between messages, no :LINE when the\n"
     "      error has no line); none, the default, prints nothing extra.\n"
+    "      Warnings about the source and notes on the likely cause of an error\n"
+    "      go to standard error in the same form; --no-warnings leaves them out.\n"
     "      --exe makes OUTPUT a PS-X EXE. With --new it is a new EXE: a header\n"
     "      whose t_addr is the code start, pc0 the code start or the label given\n"
     "      with --entry, s_addr 801FFFF0 or the hexadecimal --stack ADDRESS, and\n"
@@ -66,43 +61,69 @@ constexpr std::string_view kHelp =
     "      is its t_addr - 800 unless the source sets file_index (a different one\n"
     "      is used with a warning on stderr), nothing may lie below t_addr, and\n"
     "      code or variables past the loaded area grow t_size and the file.\n"
-    "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n"
-    "\n"
-    "  vexa gen [--reverse] INSTRUCTION...\n"
+    "      Every option that takes a value also takes it as --option=VALUE.\n"
+    "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n";
+
+constexpr std::string_view kGenUsage = "usage: vexa gen [--reverse] INSTRUCTION...\n";
+
+constexpr std::string_view kGenHelp =
     "      Assemble one instruction and print its word as 8 hexadecimal digits,\n"
     "      byte-reversed with --reverse, followed by [F] or [R] and the text.\n"
-    "      Several arguments are joined with single spaces. Exit status 1 on error.\n"
-    "\n"
-    "  vexa dis [--reverse] WORD...\n"
+    "      Several arguments are joined with single spaces; options come before\n"
+    "      the instruction. Exit status 1 when the instruction is wrong.\n";
+
+constexpr std::string_view kDisHelp =
     "      Show each word of 8 hexadecimal digits (as vexa gen prints it; in\n"
     "      byte-reversed form with --reverse) as the digits, a space and the\n"
     "      native instruction that produces it, or ? when none does.\n"
-    "  vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n"
-    "      Read N little-endian words (decimal, default 1) of IMAGE from the\n"
-    "      hexadecimal ADDRESS, at file offset ADDRESS - FILE_INDEX (both without\n"
-    "      segment bits; the hexadecimal file index defaults to F800), and print\n"
-    "      each as address, word and instruction. Exit status 1 when the file\n"
-    "      cannot be read there, 2 for bad usage.\n"
-    "\n"
-    "  vexa exe FILE\n"
+    "      With --file: read N little-endian words (decimal, default 1) of IMAGE\n"
+    "      from the hexadecimal ADDRESS, at file offset ADDRESS - FILE_INDEX (both\n"
+    "      without segment bits; the hexadecimal file index defaults to F800),\n"
+    "      and print each as address, word and instruction. Exit status 1 when\n"
+    "      the file cannot be read there.\n";
+
+constexpr std::string_view kExeHelp =
     "      Print the PS-X EXE header of FILE, one field a line (pc0 gp0 t_addr\n"
     "      t_size d_addr d_size b_addr b_size s_addr s_size: the name and 8\n"
     "      hexadecimal digits), the region text and the file size, then\n"
     "      \"consistent\" or one \"inconsistent: \" line for each way the file\n"
-    "      disagrees with its header. Exit status 0 when consistent, 1 when not,\n"
-    "      2 for bad usage.\n"
-    "\n"
-    "  vexa pseudo\n"
-    "      List the pseudo-instructions with an example each.\n"
-    "\n"
-    "  vexa help, vexa --help\n"
-    "      This text.\n";
+    "      disagrees with its header. Exit status 1 when it is inconsistent or\n"
+    "      cannot be read.\n";
 
-int Usage(std::string_view problem) {
+constexpr std::string_view kPseudoUsage = "usage: vexa pseudo\n";
+
+constexpr std::string_view kPseudoHelp = "      List the pseudo-instructions with an example each.\n";
+
+constexpr std::string_view kHelpUsage = "usage: vexa help [COMMAND]\n";
+
+constexpr std::string_view kHelpHelp =
+    "      This text, or the help of one command (also: vexa COMMAND --help).\n";
+
+constexpr std::string_view kHeading =
+    "VEXA - assembler and patcher for the MIPS R3000A of the PlayStation\n"
+    "\n"
+    "Commands:\n";
+
+constexpr std::string_view kExitStatus =
+    "Exit status, for every command:\n"
+    "  0  success: \"Generation is over!\", the word, the instructions or the list\n"
+    "     were printed\n"
+    "  1  the build, the instruction or the reading of the image failed: the\n"
+    "     console text on standard output says why (for dis, standard error),\n"
+    "     and standard error adds the system's reason for a file\n"
+    "  2  bad command line: an unknown command or option, a missing, repeated or\n"
+    "     malformed value, a missing operand; the usage goes to standard error\n"
+    "\n"
+    "vexa --version (or -V) prints the version. The language, the messages and\n"
+    "the patching of PS-X EXE files are described in the docs/ folder.\n";
+
+int Usage(std::string_view usage, std::string_view problem) {
     std::fprintf(stderr, "vexa: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
-                 static_cast<int>(kUsage.size()), kUsage.data());
+                 static_cast<int>(usage.size()), usage.data());
     return kExitUsage;
 }
+
+void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 std::string InCurrentDirectory(const char* name) {
     std::error_code error;
@@ -116,85 +137,78 @@ struct Terminal {
     Application app{console, host};
 };
 
-int Gen(const std::vector<std::string_view>& args) {
-    const bool reverse = !args.empty() && args.front() == "--reverse";
+// What a command receives: its arguments, and its usage for error messages.
+using CommandFunction = int (*)(const std::vector<std::string_view>& args, std::string_view usage);
+
+struct Command {
+    std::string_view name;
+    CommandFunction run;
+    std::string_view usage;
+    std::string_view help;
+};
+
+int Gen(const std::vector<std::string_view>& args, std::string_view usage) {
+    const std::vector<OptionDef> defs = {{"--reverse"}};
+    const ParsedOptions parsed = ParseOptions(args, defs, true);
+    if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
+    if (parsed.operands.empty()) return Usage(usage, "gen needs an instruction");
+    const bool reverse = parsed.values[0].has_value();
     std::string text;
-    for (size_t i = reverse ? 1 : 0; i < args.size(); ++i) {
+    for (std::string_view word : parsed.operands) {
         if (!text.empty()) text += ' ';
-        text += args[i];
+        text += word;
     }
     Terminal t;
     auto line = t.app.Generate(text, reverse ? Direction::Reverse : Direction::Forward);
     return line ? kExitOk : kExitFailed;
 }
 
-int Pseudo(const std::vector<std::string_view>& args) {
-    if (!args.empty()) return Usage("pseudo takes no arguments");
+int Pseudo(const std::vector<std::string_view>& args, std::string_view usage) {
+    const ParsedOptions parsed = ParseOptions(args, {});
+    if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
+    if (!parsed.operands.empty()) return Usage(usage, "pseudo takes no arguments");
     Terminal t;
     PrintPseudoInstructions(t.console);
     return kExitOk;
 }
 
-int Build(const std::vector<std::string_view>& args) {
-    std::string input;
-    std::string output;
-    bool insert = true;
-    bool userInfo = false;
-    bool warnings = true;
-    ExeOptions exe;
-    bool entryOrStack = false;
+int Build(const std::vector<std::string_view>& args, std::string_view usage) {
+    enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings, kExe, kEntry, kStack };
+    const std::vector<OptionDef> defs = {
+        {"--output", "-o", true}, {"--new"}, {"--user-info"}, {"--sym", {}, true}, {"--listing", {}, true},
+        {"--diagnostics", {}, true}, {"--no-warnings"}, {"--exe"}, {"--entry", {}, true}, {"--stack", {}, true},
+    };
+    const ParsedOptions parsed = ParseOptions(args, defs);
+    if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
+    if (parsed.operands.size() > 1) return Usage(usage, "more than one input file");
     BuildOutputs::Options extras;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= args.size()) return Usage("-o needs a file name");
-            output = args[++i];
-        } else if (arg == "--new") {
-            insert = false;
-        } else if (arg == "--user-info") {
-            userInfo = true;
-        } else if (arg == "--no-warnings") {
-            warnings = false;
-        } else if (arg == "--exe") {
-            exe.enabled = true;
-        } else if (arg == "--entry" || arg == "--stack") {
-            if (i + 1 >= args.size()) return Usage(std::string(arg) + " needs an argument");
-            std::string_view value = args[++i];
-            entryOrStack = true;
-            if (arg == "--entry") {
-                if (value.empty()) return Usage("--entry needs a label");
-                exe.entryLabel = value;
-            } else if (std::optional<uint32_t> stack = ParseAddress(value)) {
-                exe.stack = *stack;
-            } else {
-                return Usage("--stack needs a hexadecimal address: " + std::string(value));
-            }
-        } else if (arg == "--sym" || arg == "--listing" || arg == "--diagnostics") {
-            if (i + 1 >= args.size()) return Usage(std::string(arg) + " needs an argument");
-            std::string_view value = args[++i];
-            if (arg == "--sym") {
-                extras.symbolPath = value;
-            } else if (arg == "--listing") {
-                extras.listingPath = value;
-            } else if (!ParseDiagnosticsFormat(value, extras.diagnostics)) {
-                return Usage("unknown diagnostics format " + std::string(value));
-            }
-        } else if (!arg.empty() && arg.front() == '-' && arg.size() > 1) {
-            return Usage("unknown option " + std::string(arg));
-        } else if (input.empty()) {
-            input = arg;
-        } else {
-            return Usage("more than one input file");
-        }
+    if (parsed.values[kSym]) extras.symbolPath = *parsed.values[kSym];
+    if (parsed.values[kListing]) extras.listingPath = *parsed.values[kListing];
+    if (parsed.values[kDiagnostics] && !ParseDiagnosticsFormat(*parsed.values[kDiagnostics], extras.diagnostics)) {
+        return Usage(usage, "unknown diagnostics format " + std::string(*parsed.values[kDiagnostics]));
     }
-    if (entryOrStack && (!exe.enabled || insert)) return Usage("--entry and --stack need --new --exe");
-    if (input.empty()) input = InCurrentDirectory("asm.vexa");
-    if (output.empty()) output = InCurrentDirectory("code.psx");
+    const std::string input =
+        parsed.operands.empty() ? InCurrentDirectory("asm.vexa") : std::string(parsed.operands.front());
+    const std::string output =
+        parsed.values[kOutput] ? std::string(*parsed.values[kOutput]) : InCurrentDirectory("code.psx");
+    const bool insert = !parsed.values[kNew];
+    ExeOptions exe;
+    exe.enabled = parsed.values[kExe].has_value();
+    if (parsed.values[kEntry]) exe.entryLabel = *parsed.values[kEntry];
+    if (parsed.values[kStack]) {
+        const std::optional<uint32_t> stack = ParseAddress(*parsed.values[kStack]);
+        if (!stack) return Usage(usage, "--stack needs a hexadecimal address: " + std::string(*parsed.values[kStack]));
+        exe.stack = *stack;
+    }
+    if ((parsed.values[kEntry] || parsed.values[kStack]) && (!exe.enabled || insert)) {
+        return Usage(usage, "--entry and --stack need --new --exe");
+    }
+
     BuildOutputs outputs(std::move(extras));
     Terminal t;
-    t.app.GetAssembler().showUserInfo = userInfo;
+    t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
-    if (warnings) InstallAdvice(t.app.Driver().Services(), {insert, output});
+    if (!parsed.values[kNoWarnings]) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().Services().state.exe = std::move(exe);
     // A write beyond the file-size limit or into a FIFO whose reader has
     // gone fails with its reason instead of ending the process.
@@ -204,30 +218,102 @@ int Build(const std::vector<std::string_view>& args) {
     return t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed;
 }
 
-int Help(const std::vector<std::string_view>&) {
-    std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+int Help(const std::vector<std::string_view>& args, std::string_view usage);
+
+constexpr std::array kCommands = {
+    Command{"build", Build, kBuildUsage, kBuildHelp},
+    Command{"gen", Gen, kGenUsage, kGenHelp},
+    Command{"dis", [](const std::vector<std::string_view>& args, std::string_view) { return Dis(args); }, kDisUsage,
+            kDisHelp},
+    Command{"exe", [](const std::vector<std::string_view>& args, std::string_view) { return Exe(args); }, kExeUsage,
+            kExeHelp},
+    Command{"pseudo", Pseudo, kPseudoUsage, kPseudoHelp},
+    Command{"help", Help, kHelpUsage, kHelpHelp},
+};
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+// "  vexa build ..." lines: the usage without its "usage: " and with the
+// indent of the command list.
+std::string CommandLines(std::string_view usage) {
+    std::string lines;
+    size_t start = 0;
+    while (start < usage.size()) {
+        size_t end = usage.find('\n', start);
+        if (end == std::string_view::npos) end = usage.size();
+        std::string_view line = usage.substr(start, end - start);
+        if (line.starts_with("usage: ") || line.starts_with("       ")) line.remove_prefix(7);
+        lines += "  ";
+        lines += line;
+        lines += '\n';
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string CommandHelp(const Command& command) { return std::string(command.usage) + std::string(command.help); }
+
+std::string WholeHelp() {
+    std::string text(kHeading);
+    for (const Command& command : kCommands) {
+        text += CommandLines(command.usage);
+        text += command.help;
+        text += '\n';
+    }
+    text += kExitStatus;
+    return text;
+}
+
+std::string WholeUsage() {
+    std::string text = "usage:\n";
+    for (const Command& command : kCommands) text += CommandLines(command.usage);
+    text += "  vexa --version\n";
+    return text;
+}
+
+int Help(const std::vector<std::string_view>& args, std::string_view usage) {
+    const ParsedOptions parsed = ParseOptions(args, {});
+    if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
+    if (parsed.operands.size() > 1) return Usage(usage, "help takes one command name at most");
+    if (parsed.operands.empty()) {
+        Print(WholeHelp());
+        return kExitOk;
+    }
+    const Command* command = FindCommand(parsed.operands.front());
+    if (!command) return Usage(usage, "unknown command " + std::string(parsed.operands.front()));
+    Print(CommandHelp(*command));
     return kExitOk;
 }
 
-struct Command {
-    std::string_view name;
-    int (*run)(const std::vector<std::string_view>&);
-};
-
-constexpr std::array kCommands = {
-    Command{"build", Build}, Command{"gen", Gen},     Command{"pseudo", Pseudo},
-    Command{"help", Help},   Command{"--help", Help}, Command{"-h", Help},
-    Command{"dis", Dis},     Command{"exe", Exe},
-};
+// --help or -h among the options of a command.
+bool AsksForHelp(const Command& command, const std::vector<std::string_view>& args) {
+    return ParseOptions(args, {}, command.name == "gen").help;
+}
 
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string_view>& args) {
-    if (args.empty()) return Usage("no command given");
-    for (const Command& command : kCommands) {
-        if (command.name == args.front()) return command.run({args.begin() + 1, args.end()});
+    if (args.empty()) return Usage(WholeUsage(), "no command given");
+    const std::string_view first = args.front();
+    if (first == "--version" || first == "-V") {
+        if (args.size() > 1) return Usage(WholeUsage(), std::string(first) + " takes no arguments");
+        Print("vexa " VEXA_VERSION "\n");
+        return kExitOk;
     }
-    return Usage("unknown command " + std::string(args.front()));
+    if (first == "--help" || first == "-h") return Help({args.begin() + 1, args.end()}, kHelpUsage);
+    const Command* command = FindCommand(first);
+    if (!command) return Usage(WholeUsage(), "unknown command " + std::string(first));
+    const std::vector<std::string_view> rest(args.begin() + 1, args.end());
+    if (AsksForHelp(*command, rest)) {
+        Print(CommandHelp(*command));
+        return kExitOk;
+    }
+    return command->run(rest, command->usage);
 }
 
 }  // namespace vexa::cli

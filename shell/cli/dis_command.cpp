@@ -11,13 +11,10 @@
 #include "isa/instruction_generator.h"
 #include "shell/cli/cli_commands.h"
 #include "shell/cli/cli_numbers.h"
+#include "shell/cli/command_options.h"
 
 namespace vexa::cli {
 namespace {
-
-constexpr std::string_view kDisUsage =
-    "usage: vexa dis [--reverse] WORD...\n"
-    "       vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n";
 
 constexpr uint32_t kDefaultFileIndex = 0xF800;
 
@@ -115,26 +112,19 @@ int DisFile(const DisOptions& options) {
 }  // namespace
 
 int Dis(const std::vector<std::string_view>& args) {
+    enum { kReverse, kFile, kAt, kCount, kFileIndex };
+    const std::vector<OptionDef> defs = {
+        {"--reverse"}, {"--file", {}, true}, {"--at", {}, true}, {"--count", {}, true}, {"--file-index", {}, true},
+    };
+    const ParsedOptions parsed = ParseOptions(args, defs);
+    if (!parsed.problem.empty()) return DisUsage(parsed.problem);
     DisOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        std::optional<std::string_view>* valued = arg == "--file"         ? &options.file
-                                                  : arg == "--at"         ? &options.at
-                                                  : arg == "--count"      ? &options.count
-                                                  : arg == "--file-index" ? &options.fileIndex
-                                                                          : nullptr;
-        if (valued) {
-            if (i + 1 >= args.size()) return DisUsage(std::string(arg) + " needs a value");
-            if (*valued) return DisUsage(std::string(arg) + " given twice");
-            *valued = args[++i];
-        } else if (arg == "--reverse") {
-            options.reverse = true;
-        } else if (arg.starts_with("-")) {
-            return DisUsage("unknown option " + std::string(arg));
-        } else {
-            options.words.push_back(arg);
-        }
-    }
+    options.reverse = parsed.values[kReverse].has_value();
+    options.words = parsed.operands;
+    options.file = parsed.values[kFile];
+    options.at = parsed.values[kAt];
+    options.count = parsed.values[kCount];
+    options.fileIndex = parsed.values[kFileIndex];
     if (options.file) {
         if (!options.words.empty() || options.reverse) return DisUsage("--file takes no words and no --reverse");
         if (!options.at) return DisUsage("--file needs --at ADDRESS");

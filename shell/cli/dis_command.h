@@ -7,6 +7,10 @@
 
 namespace vexa::cli {
 
+inline constexpr std::string_view kDisUsage =
+    "usage: vexa dis [--reverse] WORD...\n"
+    "       vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]\n";
+
 // vexa dis [--reverse] WORD...
 // vexa dis --file IMAGE --at ADDRESS [--count N] [--file-index ADDRESS]
 // Exit status 0, 1 when the image cannot be read, 2 for bad usage.

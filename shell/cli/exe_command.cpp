@@ -15,8 +15,6 @@
 namespace vexa::cli {
 namespace {
 
-constexpr std::string_view kExeUsage = "usage: vexa exe FILE\n";
-
 int ExeUsage(std::string_view problem) {
     std::fprintf(stderr, "vexa: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
                  static_cast<int>(kExeUsage.size()), kExeUsage.data());

@@ -7,6 +7,8 @@
 
 namespace vexa::cli {
 
+inline constexpr std::string_view kExeUsage = "usage: vexa exe FILE\n";
+
 // vexa exe FILE
 // Exit status 0 when the file is consistent with its header, 1 when it is not
 // (or cannot be read), 2 for bad usage.

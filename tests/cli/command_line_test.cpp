@@ -1,5 +1,8 @@
-// The vexa command line: gen, pseudo, build, help and bad command lines.
+// The vexa command line: gen, pseudo, build, help, --version, the option
+// forms and the exit status of every kind of bad command line.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "shell/common/info_texts.h"
 #include "support/run_command.h"
@@ -16,7 +19,6 @@ TEST(CommandLine, GenPrintsTheWordOrTheMessages) {
     } cases[] = {
         {"gen ADDIU sp, sp, -4", 0, "27bdfffc [F] ADDIU sp, sp, -4\n"},
         {"gen --reverse 'ADDIU sp, sp, -4'", 0, "fcffbd27 [R] ADDIU sp, sp, -4\n"},
-        {"gen", 1, "The instruction has not been entered\n"},
         {"gen '   '", 1, "The instruction has not been entered\n"},
         {"gen add t0, t1, t2", 0, "012a4020 [F] add t0, t1, t2\n"},
         {"gen FOO t0", 1, "Instruction name syntax error\n"},
@@ -24,6 +26,9 @@ TEST(CommandLine, GenPrintsTheWordOrTheMessages) {
         {"gen ADDI t0, t1, 123456789", 1, "Number syntax error\n"},
         {"gen ADDI t0, t1, 10000", 1, "Value is too large\n"},
         {"gen SPSD 3", 1, "Value must be even\n"},
+        // Options end at the instruction; "--" lets an instruction start with '-'.
+        {"gen ADD t0, t1, -h", 1, "Register 3 syntax error\n"},
+        {"gen -- -h", 1, "Instruction name syntax error\n"},
     };
     for (const Case& c : cases) {
         CommandResult r = RunVexa(c.args);
@@ -65,20 +70,133 @@ TEST(CommandLine, BuildDefaultsAndExitCodes) {
     EXPECT_EQ(r.out, "hello\nLine 1\n\nGeneration is over!\n4 bytes was generated\n");
 }
 
-TEST(CommandLine, UsageErrors) {
-    for (const char* args : {"", "frobnicate", "build -o", "build a.vexa b.vexa", "build --bogus", "pseudo extra"}) {
+TEST(CommandLine, VersionComesFromTheProject) {
+    for (const char* args : {"--version", "-V"}) {
         CommandResult r = RunVexa(args);
-        EXPECT_EQ(r.exitCode, 2) << args;
-        EXPECT_TRUE(r.out.empty()) << args;
-        EXPECT_NE(r.err.find("usage: vexa"), std::string::npos) << args;
+        EXPECT_EQ(r.exitCode, 0) << args;
+        EXPECT_EQ(r.out, "vexa " VEXA_PROJECT_VERSION "\n") << args;
+        EXPECT_EQ(r.err, "") << args;
     }
-    for (const char* args : {"help", "--help"}) {
-        CommandResult r = RunVexa(args);
-        EXPECT_EQ(r.exitCode, 0);
-        for (const char* command : {"vexa build", "vexa gen", "vexa pseudo", "vexa dis"}) {
-            EXPECT_NE(r.out.find(command), std::string::npos) << command;
+}
+
+// Every command prints its own usage and description for --help, -h and
+// "vexa help COMMAND", on standard output, whatever else the line holds.
+TEST(CommandLine, EveryCommandHasItsHelp) {
+    for (const char* command : {"build", "gen", "dis", "exe", "pseudo", "help"}) {
+        const std::string name(command);
+        const CommandResult reference = RunVexa("help " + name);
+        EXPECT_EQ(reference.exitCode, 0) << name;
+        EXPECT_EQ(reference.out.rfind("usage: vexa " + name, 0), 0u) << reference.out;
+        for (const std::string& args : {name + " --help", name + " -h", name + " --bogus --help",
+                                        name + " -h extra words"}) {
+            CommandResult r = RunVexa(args);
+            EXPECT_EQ(r.exitCode, 0) << args;
+            EXPECT_EQ(r.out, reference.out) << args;
+            EXPECT_EQ(r.err, "") << args;
         }
     }
+    // The gen help only where options stand: before the instruction.
+    CommandResult r = RunVexa("gen --reverse --help");
+    EXPECT_EQ(r.out, RunVexa("help gen").out);
+}
+
+TEST(CommandLine, WholeHelpListsTheCommandsAndTheExitStatus) {
+    for (const char* args : {"help", "--help", "-h"}) {
+        CommandResult r = RunVexa(args);
+        EXPECT_EQ(r.exitCode, 0) << args;
+        for (const char* text : {"  vexa build [INPUT]", "  vexa gen [--reverse]", "  vexa dis --file IMAGE",
+                                 "  vexa exe FILE\n", "  vexa pseudo\n", "  vexa help [COMMAND]", "Exit status",
+                                 "  0  success", "  1  the build", "  2  bad command line"}) {
+            EXPECT_NE(r.out.find(text), std::string::npos) << args << ": " << text;
+        }
+    }
+}
+
+// Every bad command line, in every command, exits 2 with nothing on
+// standard output and the usage on standard error.
+TEST(CommandLine, BadCommandLinesExitWithTwo) {
+    ScratchDir dir;
+    dir.Write("a.vexa", "NOOP\n");
+    dir.Write("image.psx", Words({0}));
+    for (const char* args : {
+             "",
+             "frobnicate",
+             "--bogus",
+             "--version extra",
+             "build -o",
+             "build --output=",
+             "build a.vexa b.vexa",
+             "build --bogus",
+             "build --new=yes a.vexa",
+             "build -o a.psx --output b.psx a.vexa",
+             "build --sym a.sym --sym=b.sym a.vexa",
+             "build --diagnostics=json a.vexa",
+             "gen",
+             "gen --reverse",
+             "gen --bogus ADD t0, t1, t2",
+             "dis",
+             "dis 27bdfff",
+             "dis --file image.psx",
+             "dis --file=image.psx --at=zz",
+             "dis --file image.psx --at f800 --at=f804",
+             "dis --reverse=1 00000000",
+             "build --entry=main a.vexa",
+             "build --new --exe --stack=zz a.vexa",
+             "build --exe --stack 801FFF00 a.vexa",
+             "exe",
+             "exe image.psx image.psx",
+             "exe --bogus",
+             "pseudo extra",
+             "pseudo --bogus",
+             "help frobnicate",
+             "help build gen",
+         }) {
+        CommandResult r = RunVexa(args, dir.Path().string());
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
+        EXPECT_NE(r.err.find("vexa: "), std::string::npos) << args;
+    }
+}
+
+// --name=VALUE and --name VALUE (and -o VALUE) give the same run.
+TEST(CommandLine, OptionValuesWithOrWithoutEquals) {
+    ScratchDir dir;
+    dir.Write("a.vexa", "code_start 80010000\nmain: LI t0, 12345678\nJ main\nNOOP\n");
+    dir.Write("bad.vexa", "LI t0, nothing\n");
+    struct Pair {
+        const char* spaced;
+        const char* joined;
+        std::vector<const char*> files;  // written by both runs, compared
+    } pairs[] = {
+        {"build a.vexa -o out.psx --new --sym out.sym --listing out.lst",
+         "build a.vexa --output=out.psx --new --sym=out.sym --listing=out.lst", {"out.psx", "out.sym", "out.lst"}},
+        {"build a.vexa --output out.psx --new", "build --new --output=out.psx a.vexa", {"out.psx"}},
+        {"build a.vexa -o out.exe --new --exe --entry main --stack 801FFF00",
+         "build a.vexa -o out.exe --new --exe --entry=main --stack=801FFF00", {"out.exe"}},
+        {"build bad.vexa -o out.psx --new --diagnostics gnu", "build bad.vexa -o out.psx --new --diagnostics=gnu", {}},
+        {"dis --file out.psx --at 80010000 --count 3 --file-index 80010000",
+         "dis --file=out.psx --at=80010000 --count=3 --file-index=80010000", {}},
+    };
+    RunVexa("build a.vexa -o out.psx --new", dir.Path().string());
+    for (const Pair& p : pairs) {
+        const CommandResult spaced = RunVexa(p.spaced, dir.Path().string());
+        std::vector<std::string> spacedFiles;
+        for (const char* f : p.files) spacedFiles.push_back(ReadFile(dir.File(f)));
+        for (const char* f : p.files) std::filesystem::remove(dir.File(f));
+        const CommandResult joined = RunVexa(p.joined, dir.Path().string());
+        EXPECT_EQ(spaced.exitCode, joined.exitCode) << p.joined;
+        EXPECT_EQ(spaced.out, joined.out) << p.joined;
+        EXPECT_EQ(spaced.err, joined.err) << p.joined;
+        EXPECT_NE(spaced.out + spaced.err, "") << p.spaced;
+        for (size_t i = 0; i < p.files.size(); ++i) {
+            EXPECT_FALSE(spacedFiles[i].empty()) << p.files[i];
+            EXPECT_EQ(ReadFile(dir.File(p.files[i])), spacedFiles[i]) << p.files[i];
+        }
+    }
+    CommandResult r = RunVexa("build bad.vexa -o out.psx --new --diagnostics=gnu", dir.Path().string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "bad.vexa:1: error: Constant name is not define\n");
 }
 
 }  // namespace
