@@ -1,6 +1,7 @@
-// Loading sources: each file's text is read whole and cut into statements
-// once; a project's modules are read and cut in parallel and taken in list
-// order, so that the first fault in store order is the one reported.
+// Loading sources: each file's text is read whole, cut into statements and
+// its lines of registers and numbers encoded, once; then the text goes. A
+// project's modules are read side by side and taken in list order, so that
+// the first fault in store order is the one reported.
 #pragma once
 
 #include <cstdint>
