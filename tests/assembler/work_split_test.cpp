@@ -1,0 +1,61 @@
+// The pool that reads and encodes the modules of a project: every item runs
+// once, what an item throws stays with that item, and the pool serves several
+// jobs, also after its helpers were let go.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "assembler/work_split.h"
+
+namespace vexa::test {
+namespace {
+
+TEST(WorkPool, EveryItemOnceAndFailuresByItem) {
+    WorkPool pool(4);
+    for (int job = 0; job < 3; ++job) {
+        std::vector<std::atomic<int>> runs(200);
+        std::vector<std::exception_ptr> failures;
+        pool.ForEachItem(
+            runs.size(),
+            [&](size_t i) {
+                ++runs[i];
+                if (i % 50 == 7) throw std::runtime_error("item " + std::to_string(i));
+            },
+            failures);
+        ASSERT_EQ(failures.size(), runs.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].load(), 1) << i;
+            EXPECT_EQ(failures[i] != nullptr, i % 50 == 7) << i;
+        }
+        try {
+            std::rethrow_exception(failures[57]);
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "item 57");
+        }
+    }
+}
+
+TEST(WorkPool, WorkAfterReleaseRunsOnTheCallingThread) {
+    WorkPool pool(3);
+    pool.Release();
+    std::vector<std::thread::id> ran(20);
+    std::vector<std::exception_ptr> failures;
+    pool.ForEachItem(ran.size(), [&](size_t i) { ran[i] = std::this_thread::get_id(); }, failures);
+    for (const std::thread::id& id : ran) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(WorkPool, NoPoolRunsTheItemsInOrder) {
+    std::vector<size_t> order;
+    std::vector<std::exception_ptr> failures;
+    ForEachItem(nullptr, 5, [&](size_t i) { order.push_back(i); }, failures);
+    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ThreadsFor(1), 1u);
+    EXPECT_EQ(ThreadsFor(3), 1u);
+    EXPECT_LE(ThreadsFor(50), 8u);
+}
+
+}  // namespace
+}  // namespace vexa::test
