@@ -41,7 +41,12 @@ std::string_view TypeName(uint32_t type) {
     }
 }
 
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string Quoted(std::string_view name) {
+    std::string quoted(1, '\'');
+    quoted.append(name);
+    quoted += '\'';
+    return quoted;
+}
 
 std::string Address(uint32_t address) { return FormatHexWord(address, true); }
 

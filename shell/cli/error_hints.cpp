@@ -87,7 +87,12 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted.append(text);
+    quoted += '\'';
+    return quoted;
+}
 
 void MnemonicHints(std::string_view mnemonic, std::vector<std::string>& hints) {
     if (IsMnemonic(mnemonic)) return;
