@@ -2,12 +2,11 @@
 // with a symbol lookup that finds nothing and notes that it was asked.
 #include "assembler/line_words.h"
 
-#include <array>
-
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
-#include "isa/registers_keywords.h"
 #include "isa/operand_rules.h"
+#include "isa/registers_keywords.h"
+#include "isa/token_chars.h"
 #include "isa/word_encoder.h"
 
 namespace vexa {
@@ -66,27 +65,6 @@ bool NamesAbsoluteTarget(std::string_view operands) {
     return false;
 }
 
-
-// Character classes of the operand tokens (as NextToken and NextOffsetToken
-// cut them) and the values of hexadecimal digits, for reading a token in one
-// scan.
-enum TokenClass : uint8_t { kSkipped = 1, kEnding = 2 };
-
-constexpr std::array<uint8_t, 256> kTokenClasses = [] {
-    std::array<uint8_t, 256> table{};
-    for (unsigned char c : std::string_view(" $(),")) table[c] |= kSkipped;
-    for (unsigned char c : std::string_view(" #$(),;")) table[c] |= kEnding;
-    return table;
-}();
-
-constexpr std::array<uint8_t, 256> kDigitValues = [] {
-    std::array<uint8_t, 256> table{};
-    table.fill(0xFF);
-    for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<uint8_t>(i);
-    for (int i = 0; i < 6; ++i) table['a' + i] = table['A' + i] = static_cast<uint8_t>(10 + i);
-    return table;
-}();
-
 // A native line read directly: registers and numbers in the order the
 // operand rules read them, with their range checks. Anything else (a name, a
 // fault, a value out of range) gives false, and the operand rules decide.
@@ -98,12 +76,12 @@ public:
     // skipped before it and a ')' that ends it, as NextOffsetToken does.
     std::string_view Token() {
         parentheses_ = 0;
-        while (p_ < end_ && (kTokenClasses[static_cast<unsigned char>(*p_)] & kSkipped) != 0) {
+        while (p_ < end_ && IsLeadingSeparator(*p_)) {
             if (*p_ == '(') ++parentheses_;
             ++p_;
         }
         const char* const start = p_;
-        while (p_ < end_ && (kTokenClasses[static_cast<unsigned char>(*p_)] & kEnding) == 0) ++p_;
+        while (p_ < end_ && !EndsToken(*p_)) ++p_;
         if (p_ < end_ && *p_ == ')') ++parentheses_;
         return {start, static_cast<size_t>(p_ - start)};
     }
@@ -126,7 +104,7 @@ public:
         if (n - i > 8) return false;
         uint32_t value = 0;
         for (; i < n; ++i) {
-            const uint32_t digit = kDigitValues[static_cast<unsigned char>(token[i])];
+            const uint32_t digit = HexDigitValue(token[i]);
             if (digit == 0xFF) return false;
             value = (value << 4) | digit;
         }

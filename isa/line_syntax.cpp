@@ -1,37 +1,10 @@
 // Tokens and operand values.
 #include "isa/line_syntax.h"
 
-#include <array>
+#include "isa/token_chars.h"
 
 namespace vexa {
 namespace {
-
-// Character classes of the tokenizer, one table lookup per character.
-enum CharClass : uint8_t { kLeadingSeparator = 1, kTokenEnd = 2 };
-
-constexpr std::array<uint8_t, 256> kCharClasses = [] {
-    std::array<uint8_t, 256> table{};
-    for (unsigned char c : std::string_view(" $(),")) table[c] |= kLeadingSeparator;
-    for (unsigned char c : std::string_view(" #$(),;")) table[c] |= kTokenEnd;
-    return table;
-}();
-
-constexpr bool IsLeadingSeparator(char c) {
-    return (kCharClasses[static_cast<unsigned char>(c)] & kLeadingSeparator) != 0;
-}
-constexpr bool EndsToken(char c) { return (kCharClasses[static_cast<unsigned char>(c)] & kTokenEnd) != 0; }
-
-// Digit values of the hexadecimal digits, 0xFF for every other character.
-constexpr std::array<uint8_t, 256> kHexDigits = [] {
-    std::array<uint8_t, 256> table{};
-    table.fill(0xFF);
-    for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<uint8_t>(i);
-    for (int i = 0; i < 6; ++i) {
-        table['a' + i] = static_cast<uint8_t>(10 + i);
-        table['A' + i] = static_cast<uint8_t>(10 + i);
-    }
-    return table;
-}();
 
 enum class Suffix { None, Lo, Hi, Hd };
 
@@ -81,27 +54,16 @@ std::string_view NextToken(std::string_view& line) {
 }
 
 OffsetToken NextOffsetToken(std::string_view& line) {
+    // As NextToken, counting the '(' skipped before the token and a ')' that ends it.
     int parentheses = 0;
     size_t start = 0;
-    while (start < line.size()) {
-        char c = line[start];
-        if (c == '(') {
-            ++parentheses;
-        } else if (c != ' ' && c != '$' && c != ')' && c != ',') {
-            break;
-        }
+    while (start < line.size() && IsLeadingSeparator(line[start])) {
+        if (line[start] == '(') ++parentheses;
         ++start;
     }
     size_t end = start;
-    while (end < line.size()) {
-        char c = line[end];
-        if (c == ')') {
-            ++parentheses;
-            break;
-        }
-        if (c == ' ' || c == '#' || c == '$' || c == '(' || c == ',' || c == ';') break;
-        ++end;
-    }
+    while (end < line.size() && !EndsToken(line[end])) ++end;
+    if (end < line.size() && line[end] == ')') ++parentheses;
     OffsetToken result{line.substr(start, end - start), false};
     result.baseOnly = parentheses == 2 && result.token.size() == 2;
     line.remove_prefix(end);
@@ -118,7 +80,7 @@ std::optional<uint32_t> ParseHexNumber(std::string_view text) {
     if (text.size() > 8) return std::nullopt;
     uint32_t value = 0;
     for (char c : text) {
-        const uint32_t digit = kHexDigits[static_cast<unsigned char>(c)];
+        const uint32_t digit = HexDigitValue(c);
         if (digit == 0xFF) return std::nullopt;
         value = (value << 4) | digit;
     }
