@@ -33,11 +33,6 @@ std::string QuotedOperand(Assembler& a, std::string_view rest, size_t limit, int
     return std::string(rest.substr(1, rest.size() - 2));
 }
 
-std::string_view OperandsOf(std::string_view line) {
-    line.remove_prefix(std::min(line.size(), MnemonicLength(line) + 1));
-    return line;
-}
-
 // The instruction of a ptci patch, assembled at the patch's address as the
 // address and code passes would assemble a line of the code, its words
 // numbered after the code.
@@ -57,7 +52,7 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
     bool queued = false;
     uint32_t row = FindMnemonic(rest);
     if (row != kEndMarkerIndex && TakesQueuedRecord(row)) {
-        const bool twoWords = ParseOperands(env, row, OperandsOf(rest), context, record, lui);
+        const bool twoWords = ParseOperands(env, row, OperandsAfterMnemonic(rest), context, record, lui);
         if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
         if (twoWords) a.Raise(&errStruct::instructionError, 2, line);
         queued = true;
@@ -80,7 +75,7 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
         ResolveFixup(env, record, nullptr, context);
     } else {
         record.Reset();
-        ParseOperands(env, row, OperandsOf(rest), context, record, lui);
+        ParseOperands(env, row, OperandsAfterMnemonic(rest), context, record, lui);
     }
     LoadDelay delay;
     delay.Check(record, a.err);

@@ -147,9 +147,6 @@ bool ReadNative(const InstructionDef& row, std::string_view operands, Instructio
     }
 }
 
-
-constexpr bool IsStore(uint32_t code) { return (code >= 0x28 && code <= 0x2E) || code == 0x3A; }
-
 // Loads, stores and SZB/SZH/SZW with a number as offset, as the address pass
 // reads them; `lui` receives the first word of the two-word form.
 bool ReadLoadStore(const InstructionDef& row, std::string_view operands, InstructionRecord& rec,
@@ -175,7 +172,7 @@ bool ReadLoadStore(const InstructionDef& row, std::string_view operands, Instruc
         return true;
     }
     // A store without a base register addresses through at.
-    if (!baseGiven && IsStore(row.code)) rec.op2 = 1;
+    if (!baseGiven && IsStoreCode(row.code)) rec.op2 = 1;
     lui.index = kRowLUI;
     lui.regcount = 1;
     lui.op1 = rec.op2;

@@ -84,9 +84,7 @@ struct Reader {
     void Line(uint32_t i, std::string_view line) {
         const int32_t keyword = FindKeyword(line);
         if (keyword != kNoKeyword) {
-            std::string_view after = line;
-            after.remove_prefix(std::min(after.size(), MnemonicLength(after) + 1));
-            Add(i, after, StatementKind::Directive, static_cast<uint32_t>(keyword));
+            Add(i, OperandsAfterMnemonic(line), StatementKind::Directive, static_cast<uint32_t>(keyword));
             return;
         }
         ++module.provisionalWords;
@@ -96,7 +94,7 @@ struct Reader {
         if (instruction.empty()) return;
         std::string_view operands = instruction;
         if (row != kEndMarkerIndex) {
-            operands.remove_prefix(std::min(operands.size(), MnemonicLength(operands) + 1));
+            operands = OperandsAfterMnemonic(operands);
             LineWords words;
             if (EncodeAlone(row, operands, words)) {
                 AddWords(i, words);

@@ -23,8 +23,7 @@ uint32_t AssembleSingleInstruction(std::string_view typedText) {
     }
     const uint32_t index = FindMnemonic(upper);
     if (index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
-    std::string_view operands = text;
-    operands.remove_prefix(std::min(operands.size(), MnemonicLength(operands) + 1));
+    const std::string_view operands = OperandsAfterMnemonic(text);
     InstructionRecord record;
     InstructionRecord unused;
     ParseOperands(env, index, operands, GeneratorContext(), record, unused);

@@ -2,6 +2,7 @@
 // letter and encoding letter, in a fixed order whose indexes are identities.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -74,6 +75,13 @@ constexpr uint32_t kLastDelayedLoad = kRowLWR;
 uint32_t FindMnemonic(std::string_view line);
 // Bytes before the first space, or the whole length.
 size_t MnemonicLength(std::string_view line);
+// The line after its mnemonic and the space that follows it.
+inline std::string_view OperandsAfterMnemonic(std::string_view line) {
+    line.remove_prefix(std::min(line.size(), MnemonicLength(line) + 1));
+    return line;
+}
+// True for the opcodes of the stores (SB to SWR, SWC2).
+constexpr bool IsStoreCode(uint32_t code) { return (code >= 0x28 && code <= 0x2E) || code == 0x3A; }
 // True when one of the delayed-load rows has this code.
 bool FindDelayedLoad(uint32_t code);
 

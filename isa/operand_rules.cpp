@@ -193,8 +193,6 @@ bool LineParser::Native() {
     return false;
 }
 
-constexpr bool IsStore(uint32_t code) { return (code >= 0x28 && code <= 0x2E) || code == 0x3A; }
-
 bool LineParser::LoadStore() {
     const bool zeroStore = row.kind == kPseudoSZX;
     if (!zeroStore) rec.op1 = Register();
@@ -219,7 +217,7 @@ bool LineParser::LoadStore() {
     const bool large = !pendingAddress && !v.deferred && (v.value > 0xFFFF || v.value < -0x10000);
     // A store without a base register would have its own register overwritten
     // by the LUI: the two-word form addresses through at instead.
-    if ((pendingAddress || large) && !baseGiven && IsStore(row.code)) rec.op2 = kAt;
+    if ((pendingAddress || large) && !baseGiven && IsStoreCode(row.code)) rec.op2 = kAt;
     if (pendingAddress) {
         PendingSplit(offset.token);
         return true;
