@@ -28,9 +28,6 @@ int Failed(const std::string& problem) {
 // Exactly 8 hexadecimal digits, as vexa gen prints a word.
 std::optional<uint32_t> ParseWord(std::string_view text) {
     if (text.size() != 8) return std::nullopt;
-    for (char c : text) {
-        if (!IsHexDigit(c)) return std::nullopt;
-    }
     return ParseDigits(text, 16);
 }
 
