@@ -235,7 +235,7 @@ void BuildDriver::PacketWorker() {
             state.codeBytes = counts.codeBytes;
             state.variableBytes = counts.variableBytes;
             state.variablesSeparate = counts.variablesSeparate;
-            s_.console.Print(ReversedPathText(state.currentModulePath) + "\r\n");
+            s_.console.WriteReversedPath(state.currentModulePath);
             Summary(counts.variablesSeparate);
         }
         ClosePacketOutput(a);

@@ -16,20 +16,6 @@ void PrintToStderr(const std::string& text) {
     std::fflush(stderr);
 }
 
-// Line `index` (from 0) of a source file as the loader reads it.
-bool SourceLine(const std::string& path, int32_t index, std::string& line) {
-    std::string text;
-    if (index < 0 || !ReadTextFile(path, text)) return false;
-    size_t start = 0;
-    for (int32_t i = 0; i < index; ++i) {
-        start = text.find('\n', start);
-        if (start == std::string::npos) return false;
-        ++start;
-    }
-    line = text.substr(start, text.find('\n', start) - start);
-    return true;
-}
-
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::stat(NativePath(path).c_str(), &info) == 0;
@@ -37,8 +23,11 @@ bool Exists(const std::string& path) {
 
 void PrintNotes(const Diagnostic& error, const AdviceOptions& options) {
     std::vector<std::string> notes;
-    std::string line;
-    if (SourceLine(error.file, error.line, line)) notes = ErrorHints(error.messages, line, error.line == 0);
+    if (error.line >= 0) {
+        const std::vector<std::string> lines = SourceLines(error.file);
+        const size_t index = static_cast<size_t>(error.line);
+        if (index < lines.size()) notes = ErrorHints(error.messages, lines[index], index == 0);
+    }
     const bool outputMissing =
         std::find(error.messages.begin(), error.messages.end(), "Output file is not exist") != error.messages.end();
     if (outputMissing && options.insert && !Exists(options.outputPath)) {

@@ -16,7 +16,8 @@ namespace {
 
 std::string Hex(uint32_t value, bool upper) { return FormatHexWord(value, upper); }
 
-// The lines of a source file as the line store holds them: split at LF.
+}  // namespace
+
 std::vector<std::string> SourceLines(const std::string& path) {
     std::vector<std::string> lines;
     std::string text;
@@ -30,8 +31,6 @@ std::vector<std::string> SourceLines(const std::string& path) {
     }
     return lines;
 }
-
-}  // namespace
 
 bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
     if (name == "none") {

@@ -17,6 +17,10 @@ enum class DiagnosticsFormat { None, Gnu };
 // The formats that --diagnostics accepts; false for an unknown name.
 bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format);
 
+// The lines of a source file as the line store holds them: split at LF.
+// Empty when the file cannot be read.
+std::vector<std::string> SourceLines(const std::string& path);
+
 // "FILE:LINE: error: MESSAGE; MESSAGE" with a line end; ":LINE" only when the
 // error has a line. Warnings and notes name their own severity.
 std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity = "error");

@@ -117,12 +117,6 @@ constexpr std::string_view kExitStatus =
     "vexa --version (or -V) prints the version. The language, the messages and\n"
     "the patching of PS-X EXE files are described in the docs/ folder.\n";
 
-int Usage(std::string_view usage, std::string_view problem) {
-    std::fprintf(stderr, "vexa: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
-                 static_cast<int>(usage.size()), usage.data());
-    return kExitUsage;
-}
-
 void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 std::string InCurrentDirectory(const char* name) {

@@ -7,8 +7,6 @@
 
 namespace vexa::cli {
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 std::optional<uint32_t> ParseDigits(std::string_view text, int base) {
     uint32_t value = 0;
     const char* end = text.data() + text.size();
@@ -19,10 +17,7 @@ std::optional<uint32_t> ParseDigits(std::string_view text, int base) {
 
 std::optional<uint32_t> ParseAddress(std::string_view text) {
     if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-    if (text.empty() || text.size() > 8) return std::nullopt;
-    for (char c : text) {
-        if (!IsHexDigit(c)) return std::nullopt;
-    }
+    if (text.size() > 8) return std::nullopt;
     return ParseDigits(text, 16);
 }
 

@@ -8,8 +8,8 @@
 
 namespace vexa::cli {
 
-bool IsHexDigit(char c);
-// The whole text in the base, or nothing (empty text, other characters, overflow).
+// The whole text in the base, or nothing (empty text, other characters, a
+// sign, overflow).
 std::optional<uint32_t> ParseDigits(std::string_view text, int base);
 // 1 to 8 hexadecimal digits, "0x" optional.
 std::optional<uint32_t> ParseAddress(std::string_view text);

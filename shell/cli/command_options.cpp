@@ -1,6 +1,10 @@
 // Option reading of the command line.
 #include "shell/cli/command_options.h"
 
+#include <cstdio>
+
+#include "shell/cli/cli_commands.h"
+
 namespace vexa::cli {
 namespace {
 
@@ -77,6 +81,12 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args, const std:
         parsed.values[index] = value;
     }
     return parsed;
+}
+
+int Usage(std::string_view usage, std::string_view problem) {
+    std::fprintf(stderr, "vexa: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
+                 static_cast<int>(usage.size()), usage.data());
+    return kExitUsage;
 }
 
 }  // namespace vexa::cli

@@ -28,4 +28,8 @@ struct ParsedOptions {
 ParsedOptions ParseOptions(const std::vector<std::string_view>& args, const std::vector<OptionDef>& defs,
                            bool operandsEndOptions = false);
 
+// Prints "vexa: PROBLEM" and the usage on standard error; returns the exit
+// status of bad usage.
+int Usage(std::string_view usage, std::string_view problem);
+
 }  // namespace vexa::cli

@@ -18,11 +18,7 @@ namespace {
 
 constexpr uint32_t kDefaultFileIndex = 0xF800;
 
-int DisUsage(std::string_view problem) {
-    std::fprintf(stderr, "vexa: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
-                 static_cast<int>(kDisUsage.size()), kDisUsage.data());
-    return kExitUsage;
-}
+int DisUsage(std::string_view problem) { return Usage(kDisUsage, problem); }
 
 int Failed(const std::string& problem) {
     std::fprintf(stderr, "vexa: %s\n", problem.c_str());
@@ -32,9 +28,6 @@ int Failed(const std::string& problem) {
 // Exactly 8 hexadecimal digits, as vexa gen prints a word.
 std::optional<uint32_t> ParseWord(std::string_view text) {
     if (text.size() != 8) return std::nullopt;
-    for (char c : text) {
-        if (!IsHexDigit(c)) return std::nullopt;
-    }
     return ParseDigits(text, 16);
 }
 

@@ -38,19 +38,8 @@ bool StartsWith(const std::vector<std::string>& messages, std::string_view prefi
                        [&](const std::string& m) { return std::string_view(m).substr(0, prefix.size()) == prefix; });
 }
 
-bool IsMnemonic(std::string_view name) {
-    for (size_t i = 0; i < kEndMarkerIndex; ++i) {
-        if (InstructionTable[i].name == name) return true;
-    }
-    return false;
-}
-
-int RegisterNumber(std::string_view name) {
-    for (size_t i = 0; i < RegisterTable.size(); ++i) {
-        if (RegisterTable[i] == name) return static_cast<int>(i);
-    }
-    return -1;
-}
+// The words hold no space, so the mnemonic lookup sees the whole word.
+bool IsMnemonic(std::string_view name) { return FindMnemonic(name) != kEndMarkerIndex; }
 
 std::string Upper(std::string_view text) {
     std::string out(text);

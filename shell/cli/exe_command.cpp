@@ -11,15 +11,12 @@
 #include "files/psx_exe.h"
 #include "shell/cli/cli_commands.h"
 #include "shell/cli/cli_numbers.h"
+#include "shell/cli/command_options.h"
 
 namespace vexa::cli {
 namespace {
 
-int ExeUsage(std::string_view problem) {
-    std::fprintf(stderr, "vexa: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
-                 static_cast<int>(kExeUsage.size()), kExeUsage.data());
-    return kExitUsage;
-}
+int ExeUsage(std::string_view problem) { return Usage(kExeUsage, problem); }
 
 // The names are padded to the longest, "t_addr".
 std::string Row(std::string_view name, std::string_view value) {

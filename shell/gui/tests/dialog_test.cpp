@@ -323,9 +323,7 @@ private slots:
     void consoleMenuOpensFromKeyAndMouse() {
         QFETCH(bool, key);
         Window w;
-        w.dialog.show();
-        w.dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
+        QVERIFY(w.ShowActive());
         QPlainTextEdit* view = w.dialog.ConsoleView();
         view->setFocus();
         w.dialog.Console().Print("abc\r\n");
@@ -344,9 +342,7 @@ private slots:
     // neither menu.
     void shiftF10ElsewhereOpensNoMenu() {
         Window w;
-        w.dialog.show();
-        w.dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
+        QVERIFY(w.ShowActive());
         w.dialog.InstructionField()->setFocus();
         const Entries entries =
             MenuOpenedBy([&] { QTest::keyClick(w.dialog.InstructionField(), Qt::Key_F10, Qt::ShiftModifier); });
@@ -374,9 +370,7 @@ private slots:
 
     void pagesAndSelectsInTheConsole() {
         Window w;
-        w.dialog.show();
-        w.dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
+        QVERIFY(w.ShowActive());
         w.dialog.InstructionField()->setFocus();
         for (int i = 0; i < 200; ++i) w.dialog.Console().Print("line " + std::to_string(i) + "\r\n");
         QScrollBar* bar = w.dialog.ConsoleView()->verticalScrollBar();
@@ -435,9 +429,7 @@ private slots:
 
     void aboutOnF1() {
         Window w;
-        w.dialog.show();
-        w.dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
+        QVERIFY(w.ShowActive());
         w.dialog.InstructionField()->setFocus();
         w.dialog.Console().Print("earlier\r\n");
         QTest::keyClick(w.dialog.InstructionField(), Qt::Key_F1);
@@ -448,9 +440,7 @@ private slots:
     // nothing, and Enter on a focused button presses that button.
     void enterPressesOnlyAFocusedButton() {
         Window w;
-        w.dialog.show();
-        w.dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
+        QVERIFY(w.ShowActive());
         w.dialog.InstructionField()->setFocus();
         QTest::keyClicks(w.dialog.InstructionField(), kAddu);
         QTest::keyClick(w.dialog.InstructionField(), Qt::Key_Return);

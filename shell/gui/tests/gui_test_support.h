@@ -75,6 +75,13 @@ struct Window {
               return holding;
           }) {}
     QByteArray Text() { return QByteArray::fromStdString(dialog.Console().Text()); }
+    // Shows the dialog and makes it the active window; false when it does
+    // not become active.
+    bool ShowActive() {
+        dialog.show();
+        dialog.activateWindow();
+        return QTest::qWaitForWindowActive(&dialog);
+    }
 
     HoldingHost* host = nullptr;
     MainDialog dialog;
