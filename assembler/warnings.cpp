@@ -52,18 +52,16 @@ std::string Address(uint32_t address) { return FormatHexWord(address, true); }
 
 std::string Bytes(uint32_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
-// A name and the base name and suffix it is written with.
+// A name as written: its base name and the half its suffix asks for.
 struct WrittenName {
+    std::string_view text;
     std::string_view base;
-    std::string_view suffix;  // "_lo", "_hi", "_hd" or empty
+    Suffix suffix = Suffix::None;
 };
 
 WrittenName SplitSuffix(std::string_view text) {
-    if (text.size() > 3) {
-        const std::string_view tail = text.substr(text.size() - 3);
-        if (tail == "_lo" || tail == "_hi" || tail == "_hd") return {text.substr(0, text.size() - 3), tail};
-    }
-    return {text, {}};
+    const Suffix suffix = SuffixOf(text);
+    return {text, suffix == Suffix::None ? text : text.substr(0, text.size() - 3), suffix};
 }
 
 class WarningFinder {
@@ -192,7 +190,7 @@ private:
         std::string_view luiRest = lui.operands;
         const std::string_view high = NextToken(luiRest);
         const WrittenName luiName = SplitSuffix(NextToken(luiRest));
-        if (luiName.suffix != "_hi" && luiName.suffix != "_hd") return;
+        if (luiName.suffix != Suffix::Hi && luiName.suffix != Suffix::Hd) return;
 
         std::string_view rest = next.operands;
         std::string_view lowText;
@@ -210,16 +208,16 @@ private:
             return;
         }
         const WrittenName low = SplitSuffix(lowText);
-        if (low.suffix != "_lo" || low.base != luiName.base || base != high) return;
+        if (low.suffix != Suffix::Lo || low.base != luiName.base || base != high) return;
         uint32_t value = 0;
         if (!Value(low.base, value) || (value & 0x8000u) == 0) return;
-        const bool wrong = orLow ? luiName.suffix == "_hi" : luiName.suffix == "_hd";
+        const bool wrong = orLow ? luiName.suffix == Suffix::Hi : luiName.suffix == Suffix::Hd;
         if (!wrong) return;
-        const uint32_t upper = (value >> 16) + (luiName.suffix == "_hi" ? 1u : 0u);
+        const uint32_t upper = (value >> 16) + (luiName.suffix == Suffix::Hi ? 1u : 0u);
         const uint32_t made = orLow ? (upper << 16) | (value & 0xFFFFu)
                                     : (upper << 16) + static_cast<uint32_t>(static_cast<int16_t>(value & 0xFFFFu));
         const std::string_view mnemonic = InstructionTable[next.row].name;
-        Add(next.line, "LUI with " + Quoted(std::string(luiName.base) + std::string(luiName.suffix)) + " and " +
+        Add(next.line, "LUI with " + Quoted(luiName.text) + " and " +
                            std::string(mnemonic) + " with " + Quoted(lowText) + " make 0x" + Address(made) +
                            ", not 0x" + Address(value) + ": " +
                            (orLow ? "_hi counts on a low half that is added; pair ORI with _hd"

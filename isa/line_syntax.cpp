@@ -4,9 +4,6 @@
 #include "isa/token_chars.h"
 
 namespace vexa {
-namespace {
-
-enum class Suffix { None, Lo, Hi, Hd };
 
 Suffix SuffixOf(std::string_view text) {
     if (text.size() <= 3) return Suffix::None;
@@ -16,6 +13,8 @@ Suffix SuffixOf(std::string_view text) {
     if (s == "_hd") return Suffix::Hd;
     return Suffix::None;
 }
+
+namespace {
 
 int32_t ApplySuffix(Suffix suffix, int32_t v) {
     switch (suffix) {

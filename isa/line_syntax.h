@@ -22,6 +22,10 @@ OffsetToken NextOffsetToken(std::string_view& line);
 
 std::optional<uint32_t> ParseHexNumber(std::string_view text);
 
+// The half a name asks for with its last 3 characters, when it is longer.
+enum class Suffix { None, Lo, Hi, Hd };
+Suffix SuffixOf(std::string_view text);
+
 struct ResolvedValue {
     int32_t value = 0;
     int32_t kind = 0;
