@@ -15,8 +15,8 @@ struct InstructionRecord {
     int32_t op3 = 0;
     bool pending = false;
     uint8_t fixup = 0;  // how a pending record is completed (operand_rules.h)
-    // The operand text to resolve later; a view into the source, which
-    // outlives the build.
+    // The operand text to resolve later; a view into the text that the
+    // module keeps of its line, which lives as long as the record.
     std::string_view symbol;
 
     void Reset() { *this = InstructionRecord{}; }
