@@ -195,6 +195,14 @@ bool WriteFully(int fd, const char* data, size_t size, const uint64_t* offset, s
     return true;
 }
 
+// A step of a copy that moved nothing: a failure, or the end of a file that
+// shrank while it was copied.
+bool StepFailed(ssize_t n, std::string& error) {
+    if (n > 0) return false;
+    error = n < 0 ? std::generic_category().message(errno) : "the file became shorter while it was copied";
+    return true;
+}
+
 // Copies `size` bytes from the start of `from` to the empty file `to`: a
 // reflink where the file system shares blocks, else an in-kernel copy, else
 // reads and writes.
@@ -219,14 +227,7 @@ bool CopyContents(int from, int to, uint64_t size, std::string& error) {
             kernelCopy = false;
             break;
         }
-        if (n < 0) {
-            error = std::generic_category().message(errno);
-            return false;
-        }
-        if (n == 0) {
-            error = "the file became shorter while it was copied";
-            return false;
-        }
+        if (StepFailed(n, error)) return false;
     }
     if (kernelCopy) return true;
     std::vector<char> buffer(1 << 20);
@@ -235,14 +236,7 @@ bool CopyContents(int from, int to, uint64_t size, std::string& error) {
         const ssize_t n = ::pread(from, buffer.data(), static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - done)),
                                   static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::generic_category().message(errno);
-            return false;
-        }
-        if (n == 0) {
-            error = "the file became shorter while it was copied";
-            return false;
-        }
+        if (StepFailed(n, error)) return false;
         if (!WriteFully(to, buffer.data(), static_cast<size_t>(n), &done, error)) return false;
         done += static_cast<uint64_t>(n);
     }
