@@ -409,9 +409,7 @@ struct OutputFileWriter {
         const int fd = Target().file_.Get();
         std::string error;
         for (const ByteRun& run : job->runs) {
-            const bool ok = job->insert ? WriteFully(fd, run.bytes.data(), run.bytes.size(), &run.offset, error)
-                                        : WriteFully(fd, run.bytes.data(), run.bytes.size(), nullptr, error);
-            if (!ok) {
+            if (!WriteFully(fd, run.bytes.data(), run.bytes.size(), job->insert ? &run.offset : nullptr, error)) {
                 reason = Failed(error);
                 return false;
             }
