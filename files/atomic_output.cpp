@@ -38,10 +38,18 @@ int FileHandle::Release() {
     return fd;
 }
 
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info, std::string name = {}) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::move(name)};
+}
+
+}  // namespace
+
 std::optional<FileIdentity> IdentityOf(std::string_view path) {
     struct stat info {};
     if (::stat(NativePath(path).c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), {}};
+    return IdentityFrom(info);
 }
 
 bool OutputTarget::OpenDirectory(const std::string& file, std::string& reason) {
@@ -82,7 +90,7 @@ bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reas
             reason = SystemReason(path_, errno);
             return false;
         }
-        identity_ = {static_cast<uint64_t>(directory.st_dev), static_cast<uint64_t>(directory.st_ino), name_};
+        identity_ = IdentityFrom(directory, name_);
         return true;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -103,7 +111,7 @@ bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reas
         if (flags >= 0) ::fcntl(file_.Get(), F_SETFL, flags & ~O_NONBLOCK);
         kind_ = Kind::WriteThrough;
         info_ = info;
-        identity_ = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), {}};
+        identity_ = IdentityFrom(info);
         return true;
     }
     // A regular file; a symbolic link is followed, and the file it names is
@@ -133,7 +141,7 @@ bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reas
         return false;
     }
     kind_ = Kind::Regular;
-    identity_ = {static_cast<uint64_t>(info_.st_dev), static_cast<uint64_t>(info_.st_ino), {}};
+    identity_ = IdentityFrom(info_);
     return true;
 }
 
