@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "assembler/assembler.h"
+#include "files/little_endian.h"
 #include "isa/hex_text.h"
 #include "isa/registers_keywords.h"
 
@@ -29,12 +30,6 @@ uint32_t TextSizeOffset() {
 }
 
 std::string Hex8(uint32_t value) { return FormatHexWord(value, true); }
-
-std::string LittleEndian(uint32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return bytes;
-}
 
 // Store line of the file_index directive, or -1.
 int32_t FileIndexLine(const Assembler& a) {
@@ -120,7 +115,9 @@ std::vector<std::pair<uint64_t, std::string>> ExeGrowth(Assembler& a, const ExeT
     const uint64_t newEnd = kPsxExeHeaderSize + size;
     const uint64_t padFrom = std::max(dataEnd, target.fileSize);
     if (padFrom < newEnd) runs.emplace_back(padFrom, std::string(newEnd - padFrom, '\0'));
-    runs.emplace_back(TextSizeOffset(), LittleEndian(static_cast<uint32_t>(size)));
+    std::string tSize;
+    AppendLittleEndian(tSize, static_cast<uint32_t>(size), 4);
+    runs.emplace_back(TextSizeOffset(), std::move(tSize));
     return runs;
 }
 
