@@ -43,6 +43,13 @@ int32_t FileIndexLine(const Assembler& a) {
     return -1;
 }
 
+// The loaded area for `bytes` from `tAddr`: whole pages, all of them in RAM.
+uint64_t LoadedSize(Assembler& a, uint32_t tAddr, uint64_t bytes) {
+    const uint64_t size = RoundUpToPages(bytes);
+    if (!IsPsxRamRange(tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
+    return size;
+}
+
 void RequireCodeStart(Assembler& a) {
     if (!a.codeStartGiven) a.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
 }
@@ -63,8 +70,7 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string imag
         h.pc0 = LabelAddress(a.codeStart, symbol->value);
     }
     // An empty build still loads one page, so that the header stays consistent.
-    const uint64_t size = RoundUpToPages(std::max<uint64_t>(image.size(), 1));
-    if (!IsPsxRamRange(h.tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
+    const uint64_t size = LoadedSize(a, h.tAddr, std::max<uint64_t>(image.size(), 1));
     h.tSize = static_cast<uint32_t>(size);
     h.sAddr = options.stack;
     h.region = std::string(kPsxExeDefaultRegion);
@@ -109,8 +115,7 @@ ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_vi
 std::vector<std::pair<uint64_t, std::string>> ExeGrowth(Assembler& a, const ExeTarget& target, uint64_t dataEnd) {
     const uint64_t loadedEnd = uint64_t{kPsxExeHeaderSize} + target.header.tSize;
     if (dataEnd <= loadedEnd) return {};
-    const uint64_t size = RoundUpToPages(dataEnd - kPsxExeHeaderSize);
-    if (!IsPsxRamRange(target.header.tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
+    const uint64_t size = LoadedSize(a, target.header.tAddr, dataEnd - kPsxExeHeaderSize);
     std::vector<std::pair<uint64_t, std::string>> runs;
     const uint64_t newEnd = kPsxExeHeaderSize + size;
     const uint64_t padFrom = std::max(dataEnd, target.fileSize);
