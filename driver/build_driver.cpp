@@ -87,8 +87,11 @@ void BuildDriver::WaitForBuild() {
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
 }
 
-// Every build starts from the reset state, whatever the last one left.
+// Every build starts from the reset state, whatever the last one left, with
+// the build controls locked.
 void BuildDriver::ResetForBuild() {
+    s_.state.SetErrorFilePath({});
+    s_.host.SetBuildControlsEnabled(false);
     Assembler& a = s_.assembler;
     a.ResetAssembler();
     a.files = &files_;
@@ -167,8 +170,6 @@ void BuildDriver::Summary(bool separateLine) {
 void BuildDriver::BuildWorker() {
     BuildState& state = s_.state;
     Assembler& a = s_.assembler;
-    state.SetErrorFilePath({});
-    s_.host.SetBuildControlsEnabled(false);
     ResetForBuild();
     Guarded(false, [&] {
         const ExeOptions exe = ExeForBuild();
@@ -203,8 +204,6 @@ void BuildDriver::BuildWorker() {
 void BuildDriver::PacketWorker() {
     BuildState& state = s_.state;
     Assembler& a = s_.assembler;
-    state.SetErrorFilePath({});
-    s_.host.SetBuildControlsEnabled(false);
     ResetForBuild();
     Guarded(true, [&] {
         if (!state.insertCode) {
