@@ -161,10 +161,20 @@ std::vector<std::string> BuildDriver::ListedInputs() const {
     return inputs;
 }
 
-void BuildDriver::Summary(bool separateLine) {
+void BuildDriver::OutputWritten(const OutputCounts& counts) {
+    if (s_.observer) s_.observer->OutputWritten();
     BuildState& state = s_.state;
+    state.codeBytes = counts.codeBytes;
+    state.variableBytes = counts.variableBytes;
+    state.variablesSeparate = counts.variablesSeparate;
+}
+
+void BuildDriver::Summary() {
+    const BuildState& state = s_.state;
     s_.console.Print(std::to_string(state.codeBytes) + " bytes was generated\r\n");
-    if (separateLine) s_.console.Print(std::to_string(state.variableBytes) + " bytes of variables was generated\r\n");
+    if (state.variablesSeparate) {
+        s_.console.Print(std::to_string(state.variableBytes) + " bytes of variables was generated\r\n");
+    }
 }
 
 void BuildDriver::BuildWorker() {
@@ -186,15 +196,12 @@ void BuildDriver::BuildWorker() {
                 return WriteOutput(a, state.outputPath, state.insertCode, plan);
             });
         }
-        if (s_.observer) s_.observer->OutputWritten();
-        state.codeBytes = counts.codeBytes;
-        state.variableBytes = counts.variableBytes;
-        state.variablesSeparate = counts.variablesSeparate;
+        OutputWritten(counts);
         s_.host.SetBuildControlsEnabled(true);
         if (a.showUserInfo) PrintUserInfo(state.buildMode);
         s_.projectList.Clear();
         s_.console.Print("Generation is over!\r\n");
-        Summary(state.variablesSeparate);
+        Summary();
         s_.host.Sound(Beep::Information);
         return BuildOutcome::Succeeded;
     });
@@ -230,12 +237,9 @@ void BuildDriver::PacketWorker() {
                     plan.extras = ExtraOutputs(m + 1 == modules);
                     return WritePacketModule(a, state.outputPath, plan);
                 });
-            if (s_.observer) s_.observer->OutputWritten();
-            state.codeBytes = counts.codeBytes;
-            state.variableBytes = counts.variableBytes;
-            state.variablesSeparate = counts.variablesSeparate;
+            OutputWritten(counts);
             s_.console.Print(ReversedPathText(state.currentModulePath) + "\r\n");
-            Summary(counts.variablesSeparate);
+            Summary();
         }
         ClosePacketOutput(a);
         s_.projectList.Clear();
