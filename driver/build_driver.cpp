@@ -238,7 +238,7 @@ void BuildDriver::PacketWorker() {
                     return WritePacketModule(a, state.outputPath, plan);
                 });
             OutputWritten(counts);
-            s_.console.Print(ReversedPathText(state.currentModulePath) + "\r\n");
+            s_.console.WriteReversedPath(state.currentModulePath);
             Summary();
         }
         ClosePacketOutput(a);

@@ -16,8 +16,13 @@ public:
     virtual void Print(std::string_view text) = 0;
     virtual void ClearText() = 0;
     virtual void MoveCaretToEnd() = 0;
+    // A path that the build names, as this console shows it: as it is
+    // written, unless a console shows paths as they are opened.
+    virtual std::string PathText(std::string_view path) const { return std::string(path); }
     // The path's file name and CR LF, then its directory and CR LF.
     void WriteFileLocation(std::string_view path);
+    // A packet module's path, reversed, and CR LF.
+    void WriteReversedPath(std::string_view path);
 };
 
 // Appends at the end; keeps the bytes as printed.

@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
-#include <QThread>
 
+#include "files/paths.h"
 #include "shell/gui/gui_thread.h"
 
 namespace vexa::gui {
@@ -43,14 +43,11 @@ InfoConsole::InfoConsole(QPlainTextEdit* view, QAbstractButton* copyButton)
 }
 
 void InfoConsole::Print(std::string_view text) {
-    std::string shown;
-    if (workerText_ && QThread::currentThread() != thread()) {
-        shown = workerText_(text);
-        text = shown;
-    }
     const QString converted = FromBytes(text);
     CallOnOwnerThread(this, [this, &converted] { InsertAtCaret(converted); });
 }
+
+std::string InfoConsole::PathText(std::string_view path) const { return NativePath(path); }
 
 void InfoConsole::ClearText() {
     CallOnOwnerThread(this, [this] { view_->clear(); });

@@ -8,7 +8,6 @@
 #include <QPoint>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,15 +26,13 @@ public:
     // the console's Clear disables and whose state greys "Copy Instruction".
     InfoConsole(QPlainTextEdit* view, QAbstractButton* copyButton);
 
-    // Gets the text of a Print made on the build worker and returns the text
-    // to show; runs on the worker.
-    using WorkerText = std::function<std::string(std::string_view text)>;
-    void SetWorkerText(WorkerText shown) { workerText_ = std::move(shown); }
-
     // Bytes are shown one character per byte; CR LF ends a line.
     void Print(std::string_view text) override;
     void ClearText() override;
     void MoveCaretToEnd() override;
+    // Paths as they are opened: on this platform a '\\' of a listed path
+    // is a '/'.
+    std::string PathText(std::string_view path) const override;
 
     // The content as bytes, lines ended by CR LF.
     std::string Text() const;
@@ -69,7 +66,6 @@ private:
     QPointer<QPlainTextEdit> view_;
     QPointer<QAbstractButton> copyButton_;
     std::string copyText_;
-    WorkerText workerText_;
 };
 
 }  // namespace vexa::gui

@@ -22,12 +22,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <set>
 #include <utility>
 
 #include "driver/error_reporter.h"
 #include "files/paths.h"
-#include "files/project_list.h"
 #include "shell/common/info_texts.h"
 #include "shell/gui/dialog_units.h"
 #include "shell/gui/path_rules.h"
@@ -116,16 +114,6 @@ QAction* AddEntry(QMenu& menu, const char* text, bool enabled) {
     return action;
 }
 
-// The files a running build names by their listed paths: the modules of its
-// list, and the packet modules that user information lines come from. Read
-// on the build worker, which owns them while it runs.
-std::vector<std::string> ListedFiles(const BuildServices& services) {
-    std::set<std::string> files;
-    for (const ProjectEntry& entry : services.projectList.entries) files.insert(entry.path);
-    for (const UserInfoRecord& record : services.state.userInfoRecords) files.insert(record.sourcePath);
-    return {files.begin(), files.end()};
-}
-
 }  // namespace
 
 MainDialog::MainDialog(const HostWrapper& wrapHost, QWidget* parent)
@@ -144,11 +132,6 @@ MainDialog::MainDialog(const HostWrapper& wrapHost, QWidget* parent)
                                     insertCodeBox_});
     if (wrapHost) wrappedHost_ = wrapHost(*controlsHost_);
     app_ = std::make_unique<Application>(*console_, wrappedHost_ ? *wrappedHost_ : *controlsHost_);
-    console_->SetWorkerText([this](std::string_view text) {
-        // A path text made from a path that opens otherwise has a backslash.
-        if (text.find('\\') == std::string_view::npos) return std::string(text);
-        return AsOpenedPathText(text, ListedFiles(app_->Driver().Services()));
-    });
 
     inputPath_ = PathInCurrentDirectory(QStringLiteral("asm.vexa"));
     outputPath_ = PathInCurrentDirectory(QStringLiteral("code.psx"));

@@ -6,8 +6,6 @@
 
 #include <array>
 
-#include "files/paths.h"
-#include "files/project_list.h"
 
 namespace vexa::gui {
 namespace {
@@ -38,19 +36,6 @@ QString FromBytePath(std::string_view path) {
 
 std::string PathInCurrentDirectory(const QString& fileName) {
     return ToBytePath(QDir::toNativeSeparators(QDir::current().absoluteFilePath(fileName)));
-}
-
-std::string AsOpenedPathText(std::string_view text, const std::vector<std::string>& files) {
-    constexpr std::string_view kLineEnd = "\r\n";
-    if (!text.ends_with(kLineEnd)) return std::string(text);
-    const std::string_view line = text.substr(0, text.size() - kLineEnd.size());
-    for (const std::string& file : files) {
-        const std::string opened = NativePath(file);
-        if (opened == file) continue;
-        if (line == DirectoryOf(file)) return DirectoryOf(opened) + std::string(kLineEnd);
-        if (line == ReversedPathText(file)) return ReversedPathText(opened) + std::string(kLineEnd);
-    }
-    return std::string(text);
 }
 
 }  // namespace vexa::gui

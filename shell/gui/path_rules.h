@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vexa::gui {
 
@@ -25,12 +24,5 @@ QString FromBytePath(std::string_view path);
 
 // The absolute form of a file name in the current directory, as bytes.
 std::string PathInCurrentDirectory(const QString& fileName);
-
-// The build names a file of a list by the path as the list wrote it: a line
-// with its directory, and for a packet module a line with its reversed path.
-// When the text is such a line for one of the files, returns the line made
-// from the path the file is opened by (NativePath: on POSIX '\' becomes '/');
-// any other text comes back as it is.
-std::string AsOpenedPathText(std::string_view text, const std::vector<std::string>& files);
 
 }  // namespace vexa::gui
