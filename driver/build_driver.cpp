@@ -87,8 +87,11 @@ void BuildDriver::WaitForBuild() {
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
 }
 
-// Every build starts from the reset state, whatever the last one left.
+// Every build starts from the reset state, whatever the last one left, with
+// the build controls locked.
 void BuildDriver::ResetForBuild() {
+    s_.state.SetErrorFilePath({});
+    s_.host.SetBuildControlsEnabled(false);
     Assembler& a = s_.assembler;
     a.ResetAssembler();
     a.files = &files_;
@@ -158,17 +161,25 @@ std::vector<std::string> BuildDriver::ListedInputs() const {
     return inputs;
 }
 
-void BuildDriver::Summary(bool separateLine) {
+void BuildDriver::OutputWritten(const OutputCounts& counts) {
+    if (s_.observer) s_.observer->OutputWritten();
     BuildState& state = s_.state;
+    state.codeBytes = counts.codeBytes;
+    state.variableBytes = counts.variableBytes;
+    state.variablesSeparate = counts.variablesSeparate;
+}
+
+void BuildDriver::Summary() {
+    const BuildState& state = s_.state;
     s_.console.Print(std::to_string(state.codeBytes) + " bytes was generated\r\n");
-    if (separateLine) s_.console.Print(std::to_string(state.variableBytes) + " bytes of variables was generated\r\n");
+    if (state.variablesSeparate) {
+        s_.console.Print(std::to_string(state.variableBytes) + " bytes of variables was generated\r\n");
+    }
 }
 
 void BuildDriver::BuildWorker() {
     BuildState& state = s_.state;
     Assembler& a = s_.assembler;
-    state.SetErrorFilePath({});
-    s_.host.SetBuildControlsEnabled(false);
     ResetForBuild();
     Guarded(false, [&] {
         const ExeOptions exe = ExeForBuild();
@@ -185,15 +196,12 @@ void BuildDriver::BuildWorker() {
                 return WriteOutput(a, state.outputPath, state.insertCode, plan);
             });
         }
-        if (s_.observer) s_.observer->OutputWritten();
-        state.codeBytes = counts.codeBytes;
-        state.variableBytes = counts.variableBytes;
-        state.variablesSeparate = counts.variablesSeparate;
+        OutputWritten(counts);
         s_.host.SetBuildControlsEnabled(true);
         if (a.showUserInfo) PrintUserInfo(state.buildMode);
         s_.projectList.Clear();
         s_.console.Print("Generation is over!\r\n");
-        Summary(state.variablesSeparate);
+        Summary();
         s_.host.Sound(Beep::Information);
         return BuildOutcome::Succeeded;
     });
@@ -203,8 +211,6 @@ void BuildDriver::BuildWorker() {
 void BuildDriver::PacketWorker() {
     BuildState& state = s_.state;
     Assembler& a = s_.assembler;
-    state.SetErrorFilePath({});
-    s_.host.SetBuildControlsEnabled(false);
     ResetForBuild();
     Guarded(true, [&] {
         if (!state.insertCode) {
@@ -231,12 +237,9 @@ void BuildDriver::PacketWorker() {
                     plan.extras = ExtraOutputs(m + 1 == modules);
                     return WritePacketModule(a, state.outputPath, plan);
                 });
-            if (s_.observer) s_.observer->OutputWritten();
-            state.codeBytes = counts.codeBytes;
-            state.variableBytes = counts.variableBytes;
-            state.variablesSeparate = counts.variablesSeparate;
+            OutputWritten(counts);
             s_.console.WriteReversedPath(state.currentModulePath);
-            Summary(counts.variablesSeparate);
+            Summary();
         }
         ClosePacketOutput(a);
         s_.projectList.Clear();

@@ -50,7 +50,10 @@ private:
     void ResetForBuild();
     BuildMode PrepareBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode);
     void RunWorker(BuildMode mode);
-    void Summary(bool separateLine);
+    // Tells the observer and keeps the counts for the summary.
+    void OutputWritten(const OutputCounts& counts);
+    // The counts of the last output written.
+    void Summary();
     void NotifyPassesDone(const std::string& sourcePath);
     // The state's EXE options, warning through the services.
     ExeOptions ExeForBuild();

@@ -38,10 +38,18 @@ int FileHandle::Release() {
     return fd;
 }
 
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info, std::string name = {}) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::move(name)};
+}
+
+}  // namespace
+
 std::optional<FileIdentity> IdentityOf(std::string_view path) {
     struct stat info {};
     if (::stat(NativePath(path).c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), {}};
+    return IdentityFrom(info);
 }
 
 bool OutputTarget::OpenDirectory(const std::string& file, std::string& reason) {
@@ -82,7 +90,7 @@ bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reas
             reason = SystemReason(path_, errno);
             return false;
         }
-        identity_ = {static_cast<uint64_t>(directory.st_dev), static_cast<uint64_t>(directory.st_ino), name_};
+        identity_ = IdentityFrom(directory, name_);
         return true;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -103,7 +111,7 @@ bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reas
         if (flags >= 0) ::fcntl(file_.Get(), F_SETFL, flags & ~O_NONBLOCK);
         kind_ = Kind::WriteThrough;
         info_ = info;
-        identity_ = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), {}};
+        identity_ = IdentityFrom(info);
         return true;
     }
     // A regular file; a symbolic link is followed, and the file it names is
@@ -133,7 +141,7 @@ bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reas
         return false;
     }
     kind_ = Kind::Regular;
-    identity_ = {static_cast<uint64_t>(info_.st_dev), static_cast<uint64_t>(info_.st_ino), {}};
+    identity_ = IdentityFrom(info_);
     return true;
 }
 
@@ -195,6 +203,14 @@ bool WriteFully(int fd, const char* data, size_t size, const uint64_t* offset, s
     return true;
 }
 
+// A step of a copy that moved nothing: a failure, or the end of a file that
+// shrank while it was copied.
+bool StepFailed(ssize_t n, std::string& error) {
+    if (n > 0) return false;
+    error = n < 0 ? std::generic_category().message(errno) : "the file became shorter while it was copied";
+    return true;
+}
+
 // Copies `size` bytes from the start of `from` to the empty file `to`: a
 // reflink where the file system shares blocks, else an in-kernel copy, else
 // reads and writes.
@@ -219,14 +235,7 @@ bool CopyContents(int from, int to, uint64_t size, std::string& error) {
             kernelCopy = false;
             break;
         }
-        if (n < 0) {
-            error = std::generic_category().message(errno);
-            return false;
-        }
-        if (n == 0) {
-            error = "the file became shorter while it was copied";
-            return false;
-        }
+        if (StepFailed(n, error)) return false;
     }
     if (kernelCopy) return true;
     std::vector<char> buffer(1 << 20);
@@ -235,14 +244,7 @@ bool CopyContents(int from, int to, uint64_t size, std::string& error) {
         const ssize_t n = ::pread(from, buffer.data(), static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - done)),
                                   static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::generic_category().message(errno);
-            return false;
-        }
-        if (n == 0) {
-            error = "the file became shorter while it was copied";
-            return false;
-        }
+        if (StepFailed(n, error)) return false;
         if (!WriteFully(to, buffer.data(), static_cast<size_t>(n), &done, error)) return false;
         done += static_cast<uint64_t>(n);
     }
@@ -415,9 +417,7 @@ struct OutputFileWriter {
         const int fd = Target().file_.Get();
         std::string error;
         for (const ByteRun& run : job->runs) {
-            const bool ok = job->insert ? WriteFully(fd, run.bytes.data(), run.bytes.size(), &run.offset, error)
-                                        : WriteFully(fd, run.bytes.data(), run.bytes.size(), nullptr, error);
-            if (!ok) {
+            if (!WriteFully(fd, run.bytes.data(), run.bytes.size(), job->insert ? &run.offset : nullptr, error)) {
                 reason = Failed(error);
                 return false;
             }

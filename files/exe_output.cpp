@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "assembler/assembler.h"
+#include "files/little_endian.h"
 #include "isa/hex_text.h"
 #include "isa/registers_keywords.h"
 
@@ -30,12 +31,6 @@ uint32_t TextSizeOffset() {
 
 std::string Hex8(uint32_t value) { return FormatHexWord(value, true); }
 
-std::string LittleEndian(uint32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
 // Store line of the file_index directive, or -1.
 int32_t FileIndexLine(const Assembler& a) {
     for (const SourceModule& module : a.modules) {
@@ -46,6 +41,13 @@ int32_t FileIndexLine(const Assembler& a) {
         }
     }
     return -1;
+}
+
+// The loaded area for `bytes` from `tAddr`: whole pages, all of them in RAM.
+uint64_t LoadedSize(Assembler& a, uint32_t tAddr, uint64_t bytes) {
+    const uint64_t size = RoundUpToPages(bytes);
+    if (!IsPsxRamRange(tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
+    return size;
 }
 
 void RequireCodeStart(Assembler& a) {
@@ -68,8 +70,7 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string imag
         h.pc0 = LabelAddress(a.codeStart, symbol->value);
     }
     // An empty build still loads one page, so that the header stays consistent.
-    const uint64_t size = RoundUpToPages(std::max<uint64_t>(image.size(), 1));
-    if (!IsPsxRamRange(h.tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
+    const uint64_t size = LoadedSize(a, h.tAddr, std::max<uint64_t>(image.size(), 1));
     h.tSize = static_cast<uint32_t>(size);
     h.sAddr = options.stack;
     h.region = std::string(kPsxExeDefaultRegion);
@@ -114,13 +115,14 @@ ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_vi
 std::vector<std::pair<uint64_t, std::string>> ExeGrowth(Assembler& a, const ExeTarget& target, uint64_t dataEnd) {
     const uint64_t loadedEnd = uint64_t{kPsxExeHeaderSize} + target.header.tSize;
     if (dataEnd <= loadedEnd) return {};
-    const uint64_t size = RoundUpToPages(dataEnd - kPsxExeHeaderSize);
-    if (!IsPsxRamRange(target.header.tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
+    const uint64_t size = LoadedSize(a, target.header.tAddr, dataEnd - kPsxExeHeaderSize);
     std::vector<std::pair<uint64_t, std::string>> runs;
     const uint64_t newEnd = kPsxExeHeaderSize + size;
     const uint64_t padFrom = std::max(dataEnd, target.fileSize);
     if (padFrom < newEnd) runs.emplace_back(padFrom, std::string(newEnd - padFrom, '\0'));
-    runs.emplace_back(TextSizeOffset(), LittleEndian(static_cast<uint32_t>(size)));
+    std::string tSize;
+    AppendLittleEndian(tSize, static_cast<uint32_t>(size), 4);
+    runs.emplace_back(TextSizeOffset(), std::move(tSize));
     return runs;
 }
 

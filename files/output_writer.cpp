@@ -13,6 +13,7 @@
 
 #include "assembler/assembler.h"
 #include "files/atomic_output.h"
+#include "files/little_endian.h"
 #include "files/source_loader.h"
 #include "files/paths.h"
 
@@ -109,10 +110,6 @@ void WriteJobs(Assembler& a, OutputJob image, std::vector<OutputJob> extras, con
     if (!WriteAllOrNothing(jobs, failed, reason)) {
         RaiseOutputError(a, kOutputNotWritten, jobs[failed].target.Path(), std::move(reason));
     }
-}
-
-void AppendLittleEndian(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 // Up to the first zero byte, then one zero byte.

@@ -55,13 +55,6 @@ bool StripLeadingSpaces(std::string& line) {
     return true;
 }
 
-uint64_t StreamSize(std::istream& stream) {
-    stream.seekg(0, std::ios::end);
-    std::streamoff size = stream.tellg();
-    stream.seekg(0, std::ios::beg);
-    return size < 0 ? 0 : static_cast<uint64_t>(size);
-}
-
 std::string NativePath(std::string_view path) {
     std::string native(path);
 #ifndef _WIN32

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -17,8 +16,6 @@ std::string FileNameOf(std::string_view path);
 bool IsAbsolutePath(std::string_view path);
 // Removes leading spaces (not tabs); false when nothing is left.
 bool StripLeadingSpaces(std::string& line);
-// Size of an open stream; the read position goes back to the start.
-uint64_t StreamSize(std::istream& stream);
 // The path as the platform opens it.
 std::string NativePath(std::string_view path);
 

@@ -80,19 +80,7 @@ ModuleLines LinesOfModule(const Assembler& a, size_t module) {
 
 uint32_t LoadSource(Assembler& a, std::string_view path) {
     PrepareLoad(a);
-    a.modules.clear();
-    a.modules.resize(1);
-    SourceModule& module = a.modules.front();
-    module.path.assign(path);
-    std::string text;
-    if (!ReadTextFile(path, text, &a.err.reason)) a.RaiseNoLine(&errStruct::fileError, 1);
-    a.err.name.assign(path);
-    if (text.empty()) a.RaiseNoLine(&errStruct::fileError, 2);
-    const uint32_t lines = CountLines(text);
-    if (lines > kLinesPerSource) a.RaiseNoLine(&errStruct::stringsLimit, 1);
-    ReadStatements(module, text, lines, a.keepWordLines);
-    a.lineCount = module.lineCount;
-    return a.lineCount;
+    return LoadModules(a, {std::string(path)});
 }
 
 void SetBaseDirectory(Assembler& a, std::string_view inputPath) { a.baseDirectory = DirectoryOf(inputPath); }
