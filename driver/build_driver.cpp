@@ -147,11 +147,8 @@ ExeOptions BuildDriver::ExeForBuild() {
 
 std::vector<ExtraOutput> BuildDriver::ExtraOutputs(bool write) const {
     std::vector<ExtraOutput> extras;
-    if (s_.observer) extras = s_.observer->ExtraOutputs();
-    for (ExtraOutput& extra : extras) {
-        extra.write = write;
-        if (!write) extra.bytes.clear();
-    }
+    if (s_.observer) extras = s_.observer->ExtraOutputs(write);
+    for (ExtraOutput& extra : extras) extra.write = write;
     return extras;
 }
 

@@ -39,9 +39,10 @@ public:
     virtual void PassesDone(const Assembler& assembler, const PrjManager& projectList, BuildMode mode,
                             const std::string& sourcePath) = 0;
     virtual void OutputWritten() = 0;
-    // The other files and their contents as of the last PassesDone (asked
-    // for before the first module of a packet too, for the checks).
-    virtual std::vector<ExtraOutput> ExtraOutputs() const { return {}; }
+    // The other files, and with `contents` what they hold as of the last
+    // PassesDone (the paths alone are asked for before the first module of
+    // a packet and for every module but the last, for the checks).
+    virtual std::vector<ExtraOutput> ExtraOutputs(bool /*contents*/) const { return {}; }
 };
 
 // Everything a build works with, owned by the application object.

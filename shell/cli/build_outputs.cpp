@@ -148,10 +148,10 @@ std::string BuildOutputs::ListingText() const {
     return text;
 }
 
-std::vector<ExtraOutput> BuildOutputs::ExtraOutputs() const {
+std::vector<ExtraOutput> BuildOutputs::ExtraOutputs(bool contents) const {
     std::vector<ExtraOutput> files;
-    if (!options_.symbolPath.empty()) files.push_back({options_.symbolPath, SymbolText()});
-    if (!options_.listingPath.empty()) files.push_back({options_.listingPath, ListingText()});
+    if (!options_.symbolPath.empty()) files.push_back({options_.symbolPath, contents ? SymbolText() : std::string()});
+    if (!options_.listingPath.empty()) files.push_back({options_.listingPath, contents ? ListingText() : std::string()});
     return files;
 }
 

@@ -49,7 +49,7 @@ public:
     void OutputWritten() override;
     // The symbol file and the listing that the options name, with every
     // build written so far and the one about to be written.
-    std::vector<ExtraOutput> ExtraOutputs() const override;
+    std::vector<ExtraOutput> ExtraOutputs(bool contents) const override;
 
     // "AAAAAAAA name" per label and variable, by address and then by name.
     std::string SymbolText() const;
