@@ -405,12 +405,10 @@ struct OutputFileWriter {
         Discard();
     }
 
-    // After every job is in place: the old contents go, and the directory
-    // entries are synced.
-    void Release() {
-        Discard();
-        ::fsync(Directory());
-    }
+    // After every job is in place: the old contents go. The directory is
+    // not synced: each name already stands for a complete, synced file, the
+    // old one or the new one, whenever the rename reaches the disk.
+    void Release() { Discard(); }
 
     // A device or a FIFO: the runs go straight into it.
     bool WriteThrough(std::string& reason) {
