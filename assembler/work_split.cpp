@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 
 #ifdef __linux__
 #include <sched.h>
@@ -31,79 +32,77 @@ size_t ThreadsFor(size_t count) {
     return std::max<size_t>(1, std::min({kLargestPool, processors, count / kItemsPerThread}));
 }
 
-WorkPool::WorkPool(size_t threads) {
-    if (threads <= 1) return;
-    helpers_.reserve(threads - 1);
-    try {
-        for (size_t t = 1; t < threads; ++t) helpers_.emplace_back([this] { Help(); });
-    } catch (const std::system_error&) {
-        // Fewer helpers: the calling thread takes what is left.
+WorkPool::WorkPool(size_t threads) : threads_(std::max<size_t>(1, threads)), shared_(std::make_shared<Shared>()) {
+    for (size_t t = 1; t < threads_; ++t) {
+        try {
+            std::thread(Help, shared_).detach();
+        } catch (const std::system_error&) {
+            break;  // fewer helpers: the others take what is left
+        }
     }
 }
 
 void WorkPool::Release() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
     }
-    wake_.notify_all();
+    shared_->wake.notify_all();
 }
 
-WorkPool::~WorkPool() {
-    Release();
-    for (std::thread& helper : helpers_) helper.join();
-}
+WorkPool::~WorkPool() { Release(); }
 
 // Takes items until none is left; the mutex guards only the job's fields,
 // not the items' work.
-void WorkPool::Work() {
-    std::unique_lock lock(mutex_);
-    while (next_ < count_) {
-        const size_t i = next_++;
+void WorkPool::Work(Shared& shared) {
+    std::unique_lock lock(shared.mutex);
+    while (shared.next < shared.count) {
+        const size_t i = shared.next++;
         lock.unlock();
         try {
-            (*body_)(i);
+            (*shared.body)(i);
         } catch (...) {
-            (*failures_)[i] = std::current_exception();
+            (*shared.failures)[i] = std::current_exception();
         }
         lock.lock();
     }
 }
 
-void WorkPool::Help() {
+void WorkPool::Help(const std::shared_ptr<Shared>& shared) {
     size_t seen = 0;
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(shared->mutex);
     while (true) {
-        wake_.wait(lock, [&] { return stopping_ || job_ != seen; });
-        if (stopping_) return;
-        seen = job_;
-        ++busy_;
+        shared->wake.wait(lock, [&] { return shared->stopping || shared->job != seen; });
+        if (shared->stopping) return;
+        seen = shared->job;
+        ++shared->busy;
         lock.unlock();
-        Work();
+        Work(*shared);
         lock.lock();
-        if (--busy_ == 0) done_.notify_all();
+        if (--shared->busy == 0) shared->done.notify_all();
     }
 }
 
 void WorkPool::ForEachItem(size_t count, const std::function<void(size_t)>& body,
                            std::vector<std::exception_ptr>& failures) {
     failures.assign(count, nullptr);
+    Shared& shared = *shared_;
     {
-        std::lock_guard lock(mutex_);
-        count_ = count;
-        next_ = 0;
-        body_ = &body;
-        failures_ = &failures;
-        ++job_;
+        std::lock_guard lock(shared.mutex);
+        shared.count = count;
+        shared.next = 0;
+        shared.body = &body;
+        shared.failures = &failures;
+        ++shared.job;
     }
-    wake_.notify_all();
-    Work();
-    std::unique_lock lock(mutex_);
+    shared.wake.notify_all();
+    Work(shared);
+    std::unique_lock lock(shared.mutex);
     // Every item is taken; wait for the helpers still working on theirs.
-    done_.wait(lock, [&] { return busy_ == 0; });
-    body_ = nullptr;
-    failures_ = nullptr;
-    count_ = 0;
+    shared.done.wait(lock, [&] { return shared.busy == 0; });
+    shared.body = nullptr;
+    shared.failures = nullptr;
+    shared.count = 0;
 }
 
 void ForEachItem(WorkPool* pool, size_t count, const std::function<void(size_t)>& body,

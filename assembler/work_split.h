@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace vexa {
@@ -23,15 +23,17 @@ public:
     // The calling thread and threads - 1 helpers (fewer when the system
     // refuses to start more).
     explicit WorkPool(size_t threads);
+    // Lets the helpers go without waiting for them: they end on their own
+    // once they are idle.
     ~WorkPool();
     WorkPool(const WorkPool&) = delete;
     WorkPool& operator=(const WorkPool&) = delete;
 
-    size_t Threads() const { return helpers_.size() + 1; }
+    // The threads the pool was made for.
+    size_t Threads() const { return threads_; }
 
-    // Lets the helpers end once they are idle, without waiting for them; the
-    // destructor then has little left to wait for. Work given after this
-    // runs on the calling thread.
+    // Lets the helpers end once they are idle. Work given after this runs
+    // on the calling thread.
     void Release();
 
     // Runs body(i) for every i below count on the pool and the calling
@@ -40,21 +42,26 @@ public:
     void ForEachItem(size_t count, const std::function<void(size_t)>& body, std::vector<std::exception_ptr>& failures);
 
 private:
-    void Help();
-    void Work();
+    // What the helpers share with the pool; each helper holds it until it ends.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable done;
+        // The job: bumped for each, read by the helpers under the mutex.
+        size_t job = 0;
+        bool stopping = false;
+        size_t busy = 0;
+        size_t count = 0;
+        size_t next = 0;
+        const std::function<void(size_t)>* body = nullptr;
+        std::vector<std::exception_ptr>* failures = nullptr;
+    };
 
-    std::vector<std::thread> helpers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    // The job: bumped for each, read by the helpers under the mutex.
-    size_t job_ = 0;
-    bool stopping_ = false;
-    size_t busy_ = 0;
-    size_t count_ = 0;
-    size_t next_ = 0;
-    const std::function<void(size_t)>* body_ = nullptr;
-    std::vector<std::exception_ptr>* failures_ = nullptr;
+    static void Help(const std::shared_ptr<Shared>& shared);
+    static void Work(Shared& shared);
+
+    size_t threads_ = 1;
+    std::shared_ptr<Shared> shared_;
 };
 
 // Without a pool, or with a pool of one thread, the items run in order on
