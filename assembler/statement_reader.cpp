@@ -11,14 +11,9 @@
 namespace vexa {
 
 uint32_t CountLines(std::string_view text) {
-    uint32_t entries = 1;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
-        ++entries;
-        ++p;
-    }
-    return entries;
+    // One pass over the whole text, which the compiler vectorises; a search
+    // for each LF would pay a call for every short line.
+    return 1 + static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 namespace {
