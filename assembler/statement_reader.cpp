@@ -3,6 +3,7 @@
 #include "assembler/statement_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "assembler/line_words.h"
@@ -17,6 +18,27 @@ uint32_t CountLines(std::string_view text) {
 }
 
 namespace {
+
+// The LF that ends the line starting at `p`, or `end`. Lines are short, so
+// this looks at eight bytes at a time itself instead of calling memchr for
+// each of them: a byte of the chunk is LF where the chunk XOR eight LFs has
+// a zero byte, and the lowest such flag is exact.
+const char* LineEnd(const char* p, const char* const end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kHighBits = kOnes * 0x80;
+        while (end - p >= 8) {
+            uint64_t chunk = 0;
+            std::memcpy(&chunk, p, sizeof chunk);
+            const uint64_t x = chunk ^ (kOnes * '\n');
+            const uint64_t zeroBytes = (x - kOnes) & ~x & kHighBits;
+            if (zeroBytes != 0) return p + std::countr_zero(zeroBytes) / 8;
+            p += 8;
+        }
+    }
+    while (p < end && *p != '\n') ++p;
+    return p;
+}
 
 struct Reader {
     SourceModule& module;
@@ -131,11 +153,10 @@ void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCo
     const char* p = text.data();
     const char* const end = p + text.size();
     for (uint32_t i = 0; i < module.lineCount; ++i) {
-        const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const char* lineEnd = newline ? newline : end;
-        while (p < lineEnd && *p == ' ') ++p;
+        while (p < end && *p == ' ') ++p;
+        const char* const lineEnd = LineEnd(p, end);
         const std::string_view line(p, static_cast<size_t>(lineEnd - p));
-        p = newline ? newline + 1 : end;
+        p = lineEnd < end ? lineEnd + 1 : end;
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         reader.Line(i, line);
     }
