@@ -2,6 +2,9 @@
 // with a symbol lookup that finds nothing and notes that it was asked.
 #include "assembler/line_words.h"
 
+#include <algorithm>
+#include <array>
+
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
 #include "isa/operand_rules.h"
@@ -27,30 +30,54 @@ private:
     Symbol zero_{};
 };
 
-// The registers of the record's register fields, as the load-delay check compares them.
-bool RegisterUses(const InstructionRecord& record, uint32_t& uses) {
-    const int32_t fields[3] = {record.op1, record.op2, record.op3};
-    uses = 0;
-    for (uint32_t i = 0; i < record.regcount && i < 3; ++i) {
-        if (fields[i] < 0 || fields[i] > 31) return false;
-        uses |= 1u << fields[i];
-    }
-    return true;
-}
+// What the words of a row need besides the operands, looked up once for
+// each row instead of for each word: the register fields that the load-delay
+// check compares, and whether the row's word loads its first field with a delay.
+struct RowFacts {
+    uint8_t registerCount = 0;
+    bool delayedLoad = false;
+};
 
-bool LoadedRegister(const InstructionRecord& record, uint8_t& loaded) {
-    const InstructionDef& row = InstructionTable[record.index];
-    const bool loadOrStore = row.syntax == '6' || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
-    loaded = 0;
-    if (!loadOrStore || !FindDelayedLoad(row.code)) return true;
-    if (record.op1 < 0 || record.op1 > 31) return false;
-    loaded = static_cast<uint8_t>(record.op1);
+const std::array<RowFacts, kInstructionCount> kRowFacts = [] {
+    std::array<RowFacts, kInstructionCount> facts{};
+    for (size_t i = 0; i < kInstructionCount; ++i) {
+        const InstructionDef& row = InstructionTable[i];
+        const bool loadOrStore = row.syntax == '6' || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
+        facts[i] = {static_cast<uint8_t>(RegisterCount(row)), loadOrStore && FindDelayedLoad(row.code)};
+    }
+    return facts;
+}();
+
+bool IsRegister(int32_t field) { return static_cast<uint32_t>(field) <= 31; }
+
+// The registers of the record's first `count` register fields, as the
+// load-delay check compares them.
+bool RegisterUses(const InstructionRecord& record, uint32_t count, uint32_t& uses) {
+    uses = 0;
+    if (count >= 1) {
+        if (!IsRegister(record.op1)) return false;
+        uses |= 1u << record.op1;
+    }
+    if (count >= 2) {
+        if (!IsRegister(record.op2)) return false;
+        uses |= 1u << record.op2;
+    }
+    if (count >= 3) {
+        if (!IsRegister(record.op3)) return false;
+        uses |= 1u << record.op3;
+    }
     return true;
 }
 
 bool Word(const InstructionRecord& record, LineWords& out) {
     const uint32_t i = out.count;
-    if (!RegisterUses(record, out.uses[i]) || !LoadedRegister(record, out.loads[i])) return false;
+    const RowFacts& facts = kRowFacts[record.index];
+    if (!RegisterUses(record, std::min<uint32_t>(record.regcount, 3), out.uses[i])) return false;
+    out.loads[i] = 0;
+    if (facts.delayedLoad) {
+        if (!IsRegister(record.op1)) return false;
+        out.loads[i] = static_cast<uint8_t>(record.op1);
+    }
     out.word[i] = PackWord(record);
     out.count = i + 1;
     return true;
@@ -292,7 +319,7 @@ bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out) {
     const InstructionDef& def = InstructionTable[row];
     InstructionRecord record;
     record.index = row;
-    record.regcount = RegisterCount(def);
+    record.regcount = kRowFacts[row].registerCount;
     InstructionRecord lui;
     bool twoWords = false;
     bool read = false;
