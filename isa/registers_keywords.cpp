@@ -5,16 +5,7 @@
 
 namespace vexa {
 
-namespace {
-constexpr std::array<std::string_view, 32> kRegisterNames = {
-    "zr", "at", "v0", "v1", "a0", "a1", "a2", "a3",  //
-    "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",  //
-    "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7",  //
-    "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra",
-};
-}  // namespace
-
-const std::array<std::string_view, 32> RegisterTable = kRegisterNames;
+const std::array<std::string_view, 32> RegisterTable = register_slots::kNames;
 
 const std::array<std::string_view, 21> KeywordTable = {
     "const", "faddr", "byte", "word", "dword", "ptci", "ptcb", "ptcw", "ptcd", "ptcm", "ptcs",
@@ -23,43 +14,14 @@ const std::array<std::string_view, 21> KeywordTable = {
 };
 
 namespace {
-// Every register name has two bytes.
-constexpr uint32_t PairKey(std::string_view name) {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 8) | static_cast<unsigned char>(name[1]);
-}
-
-// The register of a two-byte key: its number plus one in a table indexed by
-// a small hash of the key, 0 where no register lies. The hash keeps the names
-// apart, which the static_assert below checks.
-constexpr size_t kRegisterSlots = 128;
-constexpr size_t RegisterSlot(uint32_t key) { return ((key * 0x9E3779B1u) >> 20) & (kRegisterSlots - 1); }
-
-constexpr std::array<uint8_t, kRegisterSlots> kRegisterSlotTable = [] {
-    std::array<uint8_t, kRegisterSlots> table{};
-    for (size_t i = 0; i < 32; ++i) {
-        const size_t slot = RegisterSlot(PairKey(kRegisterNames[i]));
-        table[slot] = table[slot] == 0 ? static_cast<uint8_t>(i + 1) : 0xFF;
-    }
-    return table;
-}();
-
 constexpr bool RegisterSlotsApart() {
-    for (uint8_t entry : kRegisterSlotTable) {
+    for (uint8_t entry : register_slots::kTable) {
         if (entry == 0xFF) return false;
     }
     return true;
 }
 static_assert(RegisterSlotsApart(), "two register names share a slot");
-
 }  // namespace
-
-int32_t RegisterNumber(std::string_view text) {
-    if (text.size() != 2) return -1;
-    const uint32_t key = PairKey(text);
-    const uint8_t entry = kRegisterSlotTable[RegisterSlot(key)];
-    if (entry == 0 || PairKey(kRegisterNames[entry - 1]) != key) return -1;
-    return entry - 1;
-}
 
 int32_t FindRegister(std::string_view text, errStruct& err, int32_t line) {
     int32_t number = RegisterNumber(text);

@@ -20,8 +20,44 @@ enum Keyword : int32_t {
     kNoKeyword = 22,
 };
 
-// Register number of the text, or -1.
-int32_t RegisterNumber(std::string_view text);
+namespace register_slots {
+inline constexpr std::array<std::string_view, 32> kNames = {
+    "zr", "at", "v0", "v1", "a0", "a1", "a2", "a3",  //
+    "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",  //
+    "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7",  //
+    "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra",
+};
+
+// Every register name has two bytes.
+constexpr uint32_t PairKey(std::string_view name) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 8) | static_cast<unsigned char>(name[1]);
+}
+
+// The register of a two-byte key: its number plus one in a table indexed by
+// a small hash of the key, 0 where no register lies. The hash keeps the names
+// apart, which registers_keywords.cpp checks.
+constexpr size_t kSlots = 128;
+constexpr size_t Slot(uint32_t key) { return ((key * 0x9E3779B1u) >> 20) & (kSlots - 1); }
+
+inline constexpr std::array<uint8_t, kSlots> kTable = [] {
+    std::array<uint8_t, kSlots> table{};
+    for (size_t i = 0; i < kNames.size(); ++i) {
+        const size_t slot = Slot(PairKey(kNames[i]));
+        table[slot] = table[slot] == 0 ? static_cast<uint8_t>(i + 1) : 0xFF;
+    }
+    return table;
+}();
+}  // namespace register_slots
+
+// Register number of the text, or -1. Inline: the reader asks it for
+// nearly every operand.
+inline int32_t RegisterNumber(std::string_view text) {
+    if (text.size() != 2) return -1;
+    const uint32_t key = register_slots::PairKey(text);
+    const uint8_t entry = register_slots::kTable[register_slots::Slot(key)];
+    if (entry == 0 || register_slots::PairKey(register_slots::kNames[entry - 1]) != key) return -1;
+    return entry - 1;
+}
 // Register number of the text, or -1 after marking the register error of the
 // current position (build kind, the given line). Counts the operand in regIndex.
 int32_t FindRegister(std::string_view text, errStruct& err, int32_t line);
