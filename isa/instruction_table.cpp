@@ -151,16 +151,16 @@ constexpr uint64_t NameKey(std::string_view name) {
 // different lengths cannot collide: no name holds a zero byte.
 class MnemonicIndex {
 public:
-    MnemonicIndex() {
+    constexpr MnemonicIndex() {
         for (uint32_t i = 0; i < kEndMarkerIndex; ++i) {
             const uint64_t key = NameKey(InstructionTable[i].name);
             size_t slot = Slot(key);
             while (keys_[slot] != 0) slot = (slot + 1) % kSlots;
             keys_[slot] = key;
-            rows_[slot] = i;
+            rows_[slot] = static_cast<uint8_t>(i);
         }
     }
-    uint32_t Find(uint64_t key) const {
+    constexpr uint32_t Find(uint64_t key) const {
         for (size_t slot = Slot(key); keys_[slot] != 0; slot = (slot + 1) % kSlots) {
             if (keys_[slot] == key) return rows_[slot];
         }
@@ -169,21 +169,17 @@ public:
 
 private:
     static constexpr size_t kSlots = 512;
-    static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 55); }
+    static constexpr size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 55); }
     std::array<uint64_t, kSlots> keys_{};
-    std::array<uint32_t, kSlots> rows_{};
+    std::array<uint8_t, kSlots> rows_{};
 };
+
+// Built when the program is compiled: a lookup needs no first-use guard.
+constexpr MnemonicIndex kMnemonicIndex;
 
 }  // namespace
 
-size_t MnemonicLength(std::string_view line) {
-    size_t length = 0;
-    while (length < line.size() && line[length] != ' ') ++length;
-    return length;
-}
-
 uint32_t FindMnemonic(std::string_view line) {
-    static const MnemonicIndex index;
     // The key of the text before the first space, in one scan; a name that
     // is longer than any mnemonic, or that holds a zero byte, is none.
     uint64_t key = 0;
@@ -194,7 +190,7 @@ uint32_t FindMnemonic(std::string_view line) {
         key = (key << 8) | static_cast<unsigned char>(c);
     }
     if (length == 0) return kEndMarkerIndex;
-    return index.Find(key);
+    return kMnemonicIndex.Find(key);
 }
 
 bool FindDelayedLoad(uint32_t code) {

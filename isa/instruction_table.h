@@ -74,7 +74,11 @@ constexpr uint32_t kLastDelayedLoad = kRowLWR;
 // kEndMarkerIndex.
 uint32_t FindMnemonic(std::string_view line);
 // Bytes before the first space, or the whole length.
-size_t MnemonicLength(std::string_view line);
+inline size_t MnemonicLength(std::string_view line) {
+    size_t length = 0;
+    while (length < line.size() && line[length] != ' ') ++length;
+    return length;
+}
 // The line after its mnemonic and the space that follows it.
 inline std::string_view OperandsAfterMnemonic(std::string_view line) {
     line.remove_prefix(std::min(line.size(), MnemonicLength(line) + 1));
