@@ -99,19 +99,26 @@ struct Reader {
     }
 
     void Line(uint32_t i, std::string_view line) {
-        const int32_t keyword = FindKeyword(line);
+        // The first word is cut once: a keyword, a mnemonic, or a label.
+        const std::string_view word = line.substr(0, MnemonicLength(line));
+        const std::string_view afterWord = line.substr(std::min(line.size(), word.size() + 1));
+        const int32_t keyword = FindKeyword(word);
         if (keyword != kNoKeyword) {
-            Add(i, OperandsAfterMnemonic(line), StatementKind::Directive, static_cast<uint32_t>(keyword));
+            Add(i, afterWord, StatementKind::Directive, static_cast<uint32_t>(keyword));
             return;
         }
         ++module.provisionalWords;
-        uint32_t row = kEndMarkerIndex;
-        const std::string_view instruction =
-            TakeLabels(line, [&](std::string_view label) { Add(i, label, StatementKind::Label, 0); }, row);
-        if (instruction.empty()) return;
-        std::string_view operands = instruction;
+        uint32_t row = FindMnemonic(word);
+        std::string_view operands = afterWord;
+        // A line that starts with a known mnemonic has no label (TakeLabels
+        // would find none); any other line is read for its labels.
+        if (row == kEndMarkerIndex) {
+            const std::string_view instruction =
+                TakeLabels(line, [&](std::string_view label) { Add(i, label, StatementKind::Label, 0); }, row);
+            if (instruction.empty()) return;
+            operands = row != kEndMarkerIndex ? OperandsAfterMnemonic(instruction) : instruction;
+        }
         if (row != kEndMarkerIndex) {
-            operands = OperandsAfterMnemonic(operands);
             LineWords words;
             if (EncodeAlone(row, operands, words)) {
                 AddWords(i, words);
