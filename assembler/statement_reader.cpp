@@ -14,7 +14,9 @@ namespace vexa {
 uint32_t CountLines(std::string_view text) {
     // One pass over the whole text, which the compiler vectorises; a search
     // for each LF would pay a call for every short line.
-    return 1 + static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n'));
+    uint32_t entries = 1;
+    for (const char c : text) entries += c == '\n' ? 1 : 0;
+    return entries;
 }
 
 namespace {
