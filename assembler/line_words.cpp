@@ -314,8 +314,8 @@ bool ReadPseudo(const InstructionDef& row, std::string_view operands, Instructio
 
 }  // namespace
 
-bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out) {
-    if (NamesAbsoluteTarget(operands)) return false;
+bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, bool mayHoldAt) {
+    if (mayHoldAt && NamesAbsoluteTarget(operands)) return false;
     const InstructionDef& def = InstructionTable[row];
     InstructionRecord record;
     record.index = row;

@@ -19,8 +19,9 @@ struct LineWords {
 };
 
 // True with the words when the operands of row `row` are registers and
-// numbers only and the line parses without fault.
-bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out);
+// numbers only and the line parses without fault. With `mayHoldAt` false the
+// caller knows that the operands hold no '@', and they are not searched for one.
+bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, bool mayHoldAt = true);
 
 // The same through the build's operand rules, the reference that the direct
 // reading of EncodeAlone must agree with on every line.

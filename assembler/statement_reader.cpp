@@ -21,24 +21,36 @@ uint32_t CountLines(std::string_view text) {
 
 namespace {
 
-// The LF that ends the line starting at `p`, or `end`. Lines are short, so
-// this looks at eight bytes at a time itself instead of calling memchr for
-// each of them: a byte of the chunk is LF where the chunk XOR eight LFs has
-// a zero byte, and the lowest such flag is exact.
-const char* LineEnd(const char* p, const char* const end) {
+// The LF that ends the line starting at `p`, or `end`; `holdsAt` tells
+// whether an '@' comes before it, so that the encoder need not look for an
+// absolute target in a line that has none. Lines are short, so this looks
+// at eight bytes at a time itself instead of calling memchr for each of
+// them: a byte of the chunk is the one sought where the chunk XOR eight such
+// bytes has a zero byte. The lowest flag of the test is exact, and the test
+// flags nothing in a chunk without the byte.
+const char* LineEnd(const char* p, const char* const end, bool& holdsAt) {
+    holdsAt = false;
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t kOnes = 0x0101010101010101u;
         constexpr uint64_t kHighBits = kOnes * 0x80;
+        auto flags = [](uint64_t chunk, char c) {
+            const uint64_t x = chunk ^ (kOnes * static_cast<unsigned char>(c));
+            return (x - kOnes) & ~x & kHighBits;
+        };
         while (end - p >= 8) {
             uint64_t chunk = 0;
             std::memcpy(&chunk, p, sizeof chunk);
-            const uint64_t x = chunk ^ (kOnes * '\n');
-            const uint64_t zeroBytes = (x - kOnes) & ~x & kHighBits;
-            if (zeroBytes != 0) return p + std::countr_zero(zeroBytes) / 8;
+            const uint64_t lf = flags(chunk, '\n');
+            const uint64_t at = flags(chunk, '@');
+            if (lf != 0) {
+                holdsAt = holdsAt || (at != 0 && std::countr_zero(at) < std::countr_zero(lf));
+                return p + std::countr_zero(lf) / 8;
+            }
+            holdsAt = holdsAt || at != 0;
             p += 8;
         }
     }
-    while (p < end && *p != '\n') ++p;
+    for (; p < end && *p != '\n'; ++p) holdsAt = holdsAt || *p == '@';
     return p;
 }
 
@@ -100,7 +112,7 @@ struct Reader {
         module.texts.append(token);
     }
 
-    void Line(uint32_t i, std::string_view line) {
+    void Line(uint32_t i, std::string_view line, bool holdsAt) {
         // The first word is cut once: a keyword, a mnemonic, or a label.
         const std::string_view word = line.substr(0, MnemonicLength(line));
         const std::string_view afterWord = line.substr(std::min(line.size(), word.size() + 1));
@@ -122,7 +134,7 @@ struct Reader {
         }
         if (row != kEndMarkerIndex) {
             LineWords words;
-            if (EncodeAlone(row, operands, words)) {
+            if (EncodeAlone(row, operands, words, holdsAt)) {
                 AddWords(i, words);
                 if (InstructionTable[row].syntax == '6') KeepOffset(i, row, operands);
                 return;
@@ -163,11 +175,12 @@ void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCo
     const char* const end = p + text.size();
     for (uint32_t i = 0; i < module.lineCount; ++i) {
         while (p < end && *p == ' ') ++p;
-        const char* const lineEnd = LineEnd(p, end);
+        bool holdsAt = false;
+        const char* const lineEnd = LineEnd(p, end, holdsAt);
         const std::string_view line(p, static_cast<size_t>(lineEnd - p));
         p = lineEnd < end ? lineEnd + 1 : end;
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-        reader.Line(i, line);
+        reader.Line(i, line, holdsAt);
     }
     reader.EndRun();
     module.words.shrink_to_fit();

@@ -105,6 +105,25 @@ TEST(LineStore, LabelsDirectivesAndOperands) {
     EXPECT_EQ(a.modules.at(0).provisionalWords, 7u);
 }
 
+TEST(LineStore, AnAbsoluteTargetWaitsWhereverItFallsInTheText) {
+    // The reader looks for LF and '@' eight bytes at a time: each shift puts
+    // the line ends and the '@' of the lines at other places of those chunks,
+    // the '@' of line 1 in the chunk of line 0's LF, and the last line (no LF)
+    // partly or wholly past the last whole chunk. An '@' in an operand that
+    // is read fails as a number anyway; one in a comment must still keep the
+    // line for the passes.
+    ScratchDir dir;
+    Assembler a;
+    for (int shift = 0; shift < 16; ++shift) {
+        const std::string text =
+            std::string(static_cast<size_t>(shift), ' ') + "NOOP\n@\nBEQ t0, t1, 4\nBEQ t0, t1, @80010010\nJR ra ; @ and more words\nJ 8\nJR ra ; @";
+        LoadSource(a, dir.Write("a.vexa", text));
+        EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"0 W1:1", "1 I110 @", "2 W1:1", "3 I0 t0, t1, @80010010",
+                                                               "4 I80 ra ; @ and more words", "5 W1:1", "6 I80 ra ; @"}))
+            << "shift " << shift;
+    }
+}
+
 TEST(Paths, WindowsRulesWithPosixSeparators) {
     EXPECT_EQ(DirectoryOf("C:\\work\\main.vexa"), "C:\\work\\");
     EXPECT_EQ(FileNameOf("C:\\work\\main.vexa"), "main.vexa");
