@@ -113,20 +113,23 @@ struct Reader {
     }
 
     void Line(uint32_t i, std::string_view line, bool holdsAt) {
-        // The first word is cut once: a keyword, a mnemonic, or a label.
-        const std::string_view word = line.substr(0, MnemonicLength(line));
-        const std::string_view afterWord = line.substr(std::min(line.size(), word.size() + 1));
-        const int32_t keyword = FindKeyword(word);
-        if (keyword != kNoKeyword) {
-            Add(i, afterWord, StatementKind::Directive, static_cast<uint32_t>(keyword));
-            return;
+        uint32_t row = FindMnemonic(line);
+        // Keywords are lower case and mnemonics upper case: a line that starts
+        // with a mnemonic starts with no keyword.
+        if (row == kEndMarkerIndex) {
+            const int32_t keyword = FindKeyword(line);
+            if (keyword != kNoKeyword) {
+                Add(i, OperandsAfterMnemonic(line), StatementKind::Directive, static_cast<uint32_t>(keyword));
+                return;
+            }
         }
         ++module.provisionalWords;
-        uint32_t row = FindMnemonic(word);
-        std::string_view operands = afterWord;
-        // A line that starts with a known mnemonic has no label (TakeLabels
-        // would find none); any other line is read for its labels.
-        if (row == kEndMarkerIndex) {
+        std::string_view operands;
+        if (row != kEndMarkerIndex) {
+            // Nor has it a label (TakeLabels would find none), and its first
+            // word is the mnemonic's name.
+            operands = line.substr(std::min(line.size(), InstructionTable[row].name.size() + 1));
+        } else {
             const std::string_view instruction =
                 TakeLabels(line, [&](std::string_view label) { Add(i, label, StatementKind::Label, 0); }, row);
             if (instruction.empty()) return;

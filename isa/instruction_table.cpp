@@ -1,6 +1,9 @@
 // The instruction table as data, and the mnemonic lookups over it.
 #include "isa/instruction_table.h"
 
+#include <bit>
+#include <cstring>
+
 
 namespace vexa {
 
@@ -180,8 +183,29 @@ constexpr MnemonicIndex kMnemonicIndex;
 }  // namespace
 
 uint32_t FindMnemonic(std::string_view line) {
-    // The key of the text before the first space, in one scan; a name that
-    // is longer than any mnemonic, or that holds a zero byte, is none.
+    // The key of the text before the first space; a name that is longer than
+    // any mnemonic, or that holds a zero byte, is none.
+    if constexpr (std::endian::native == std::endian::little) {
+        // A line of eight bytes or more is read as one integer: a byte of
+        // it is a space (a zero byte) where the integer XOR eight spaces (the
+        // integer itself) has a zero byte, and the lowest such flag is exact.
+        if (line.size() >= kLongestName) {
+            constexpr uint64_t kOnes = 0x0101010101010101u;
+            constexpr uint64_t kHighBits = kOnes * 0x80;
+            uint64_t chunk = 0;
+            std::memcpy(&chunk, line.data(), sizeof chunk);
+            const uint64_t x = chunk ^ (kOnes * ' ');
+            const uint64_t spaces = (x - kOnes) & ~x & kHighBits;
+            const uint64_t zeros = (chunk - kOnes) & ~chunk & kHighBits;
+            const size_t length = spaces != 0 ? static_cast<size_t>(std::countr_zero(spaces)) / 8 : kLongestName;
+            if (length == 0) return kEndMarkerIndex;
+            if (length == kLongestName && line.size() > kLongestName && line[kLongestName] != ' ') return kEndMarkerIndex;
+            if (zeros != 0 && static_cast<size_t>(std::countr_zero(zeros)) / 8 < length) return kEndMarkerIndex;
+            // The first byte of the line is the lowest of the integer and the
+            // highest of the key.
+            return kMnemonicIndex.Find(__builtin_bswap64(chunk) >> (8 * (kLongestName - length)));
+        }
+    }
     uint64_t key = 0;
     size_t length = 0;
     for (; length < line.size() && line[length] != ' '; ++length) {

@@ -1,6 +1,9 @@
 // Lookups in the instruction, register and keyword tables.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "isa/operand_env.h"
 
 #include "isa/instruction_table.h"
@@ -28,6 +31,32 @@ TEST(InstructionTable, FindMnemonic) {
                  {"SUBIU v0, 1", 18},    {"SUBI v0, 1", 17}, {"NOOP", 77},        {"RFE", 109},
                  {"", 110},              {"NOP", 110}};
     for (const Case& c : cases) EXPECT_EQ(FindMnemonic(c.line), c.index) << c.line;
+}
+
+// Lines of under eight bytes and of eight or more are read differently: every
+// name with every kind of follower, each alone and with a long tail, must
+// find the row whose name is the text before the first space.
+TEST(InstructionTable, FindMnemonicReadsTheFirstWordOfShortAndLongLines) {
+    using namespace std::string_literals;
+    std::vector<std::string> words;
+    for (const InstructionDef& row : InstructionTable) words.emplace_back(row.name);
+    for (std::string extra : {""s, "SYSCALLS"s, "BGEZALXX"s, "BGEZAL123"s, "SYSCALL12"s, "A"s, "LI\0"s, "\0LI"s, "L\0I"s,
+                              "SYSCAL\0L"s, "BGEZALX\0"s}) {
+        words.push_back(extra);
+    }
+    for (const std::string& word : words) {
+        for (const std::string& follower : {""s, " "s, "  "s, "X"s, "\0"s, ":"s}) {
+            for (const std::string& tail : {""s, " t0, t1, t2"s, "0123456789"s}) {
+                const std::string line = word + follower + tail;
+                const std::string first = line.substr(0, line.find(' '));
+                uint32_t expected = kEndMarkerIndex;
+                for (uint32_t i = 0; i < kEndMarkerIndex; ++i) {
+                    if (InstructionTable[i].name == first) expected = i;
+                }
+                EXPECT_EQ(FindMnemonic(line), expected) << '"' << line << '"';
+            }
+        }
+    }
 }
 
 TEST(InstructionTable, ClearLineMarksResetsTheLine) {
