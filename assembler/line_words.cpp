@@ -116,8 +116,18 @@ public:
         const std::string_view token = Token();
         return {token, parentheses_ == 2 && token.size() == 2};
     }
+    // A register operand. Every register name has two bytes: a token that
+    // the third byte ends is looked up without a scan for its end. Only the
+    // token of a register that is found needs to be cut as Token cuts it, for
+    // a line with a register fault is left to the operand rules.
     bool Register(int32_t& field) {
-        field = RegisterNumber(Token());
+        while (p_ < end_ && IsLeadingSeparator(*p_)) ++p_;
+        if (end_ - p_ >= 2 && (end_ - p_ == 2 || EndsToken(p_[2]))) {
+            field = RegisterNumber({p_, 2});
+            p_ += 2;
+        } else {
+            field = RegisterNumber(Token());
+        }
         return field >= 0;
     }
     // A number as the operand rules read it (ParseHexNumber); a missing
