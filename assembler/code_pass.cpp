@@ -193,8 +193,6 @@ void CodePass(Assembler& a) {
             done.wordLines = {};
         },
         failures);
-    // No more work for the helpers in this build.
-    if (a.pool) a.pool->Release();
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
 #include "assembler/assembler.h"
+#include "assembler/work_split.h"
 #include "isa/hex_text.h"
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
@@ -64,37 +67,46 @@ WrittenName SplitSuffix(std::string_view text) {
     return {text, suffix == Suffix::None ? text : text.substr(0, text.size() - 3), suffix};
 }
 
-class WarningFinder {
-public:
-    WarningFinder(const Assembler& a, bool complete) : a_(a), complete_(complete) {
+// What the search of every module reads: the types of the variables by name.
+struct VariableIndex {
+    explicit VariableIndex(const Assembler& a) {
         for (const VariableRecord& v : a.variables) {
-            variableTypes_.emplace(v.name, v.type);
+            types.emplace(v.name, v.type);
             // The offsets of encoded loads and stores are numbers or, in
             // (reg), register names: only such a variable can be one of them.
             if (!TypeName(v.type).empty() && (ParseHexNumber(v.name) || RegisterNumber(v.name) >= 0)) {
-                encodedOffsetsMayNameVariables_ = true;
+                encodedOffsetsMayNameVariables = true;
             }
+        }
+    }
+    std::unordered_map<std::string_view, uint32_t> types;
+    bool encodedOffsetsMayNameVariables = false;
+};
+
+class WarningFinder {
+public:
+    WarningFinder(const Assembler& a, const VariableIndex& variables, bool complete)
+        : a_(a), variables_(variables), complete_(complete) {}
+
+    void Module(const SourceModule& module) {
+        previous_ = nullptr;
+        for (const Statement& statement : module.statements) Check(module, statement);
+        // Loads and stores encoded when they were read: only a variable
+        // whose name reads as a number can be named by their offsets.
+        if (!variables_.encodedOffsetsMayNameVariables) return;
+        for (const EncodedOffset& o : module.encodedOffsets) {
+            if (kAccessWidth[o.row] != 0) AccessWidth(o.row, module.TextOf(o), module.StoreLine(o.moduleLine));
         }
     }
 
-    std::vector<BuildWarning> Find() {
-        for (const SourceModule& module : a_.modules) {
-            previous_ = nullptr;
-            for (const Statement& statement : module.statements) Check(module, statement);
-            // Loads and stores encoded when they were read: only a variable
-            // whose name reads as a number can be named by their offsets.
-            if (!encodedOffsetsMayNameVariables_) continue;
-            for (const EncodedOffset& o : module.encodedOffsets) {
-                if (kAccessWidth[o.row] != 0) AccessWidth(o.row, module.TextOf(o), module.StoreLine(o.moduleLine));
-            }
-        }
+    // The names of the variables, and where they lie against the code.
+    void Variables() {
         for (const VariableRecord& v : a_.variables) NameReadsAsNumber(v.name, v.line, "variable");
         for (const VariableRecord& v : a_.includedFiles) NameReadsAsNumber(v.name, v.line, "variable");
         if (complete_) VariablesOverCode();
-        std::stable_sort(warnings_.begin(), warnings_.end(),
-                         [](const BuildWarning& x, const BuildWarning& y) { return x.line < y.line; });
-        return std::move(warnings_);
     }
+
+    std::vector<BuildWarning> Take() { return std::move(warnings_); }
 
 private:
     struct Instruction {
@@ -165,8 +177,8 @@ private:
     void AccessWidth(uint32_t row, std::string_view offset, int32_t line) {
         const Instruction in{row, {}, line};
         const WrittenName written = SplitSuffix(offset);
-        const auto type = variableTypes_.find(written.base);
-        if (type == variableTypes_.end() || TypeName(type->second).empty()) return;
+        const auto type = variables_.types.find(written.base);
+        if (type == variables_.types.end() || TypeName(type->second).empty()) return;
         const Symbol* symbol = a_.LookupSymbol(written.base);
         if (!symbol || symbol->kind != kVariable) return;
         const uint32_t width = kAccessWidth[in.row];
@@ -238,9 +250,8 @@ private:
     }
 
     const Assembler& a_;
+    const VariableIndex& variables_;
     const bool complete_;
-    std::unordered_map<std::string_view, uint32_t> variableTypes_;
-    bool encodedOffsetsMayNameVariables_ = false;
     std::vector<BuildWarning> warnings_;
     Instruction last_;
     const Instruction* previous_ = nullptr;
@@ -248,6 +259,31 @@ private:
 
 }  // namespace
 
-std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete) { return WarningFinder(a, complete).Find(); }
+// The modules are searched side by side; their warnings are put together in
+// module order, so that the result is the same on any number of threads.
+std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete) {
+    const VariableIndex variables(a);
+    std::vector<std::vector<BuildWarning>> found(a.modules.size() + 1);
+    std::vector<std::exception_ptr> failures;
+    ForEachItem(
+        a.pool.get(), a.modules.size(),
+        [&](size_t m) {
+            WarningFinder finder(a, variables, complete);
+            finder.Module(a.modules[m]);
+            found[m] = finder.Take();
+        },
+        failures);
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    WarningFinder rest(a, variables, complete);
+    rest.Variables();
+    found.back() = rest.Take();
+    std::vector<BuildWarning> warnings;
+    for (std::vector<BuildWarning>& part : found) std::move(part.begin(), part.end(), std::back_inserter(warnings));
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const BuildWarning& x, const BuildWarning& y) { return x.line < y.line; });
+    return warnings;
+}
 
 }  // namespace vexa

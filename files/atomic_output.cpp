@@ -53,14 +53,13 @@ std::optional<FileIdentity> IdentityOf(std::string_view path) {
 }
 
 bool OutputTarget::OpenDirectory(const std::string& file, std::string& reason) {
-    std::string directory = DirectoryOf(file);
+    const std::string directory = DirectoryOf(file);
     name_ = FileNameOf(file);
     if (name_.empty() || name_ == "." || name_ == "..") {
         reason = SystemReason(path_, EISDIR);
         return false;
     }
-    if (directory.empty()) directory = ".";
-    directory_ = FileHandle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    directory_ = FileHandle(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory_.IsOpen()) {
         reason = SystemReason(path_, errno);
         return false;

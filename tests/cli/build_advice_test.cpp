@@ -2,6 +2,9 @@
 // text on standard output and the exit status left as they were.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "support/run_command.h"
 #include "support/test_support.h"
 
@@ -118,6 +121,47 @@ TEST(BuildAdvice, WarningsNameTheModuleAndItsLine) {
               "b.vexa:3: warning: label name 'bad' reads as the hexadecimal number 0xbad (2989), so it can never be "
               "used: every 'bad' in an operand is that number\n"
               "b.vexa:5: warning: SW writes 4 bytes of 'w', a word variable of 2 bytes\n");
+}
+
+// Enough modules for them to be searched side by side: the warnings still
+// come in store order, the variables' among the modules' own.
+TEST(BuildAdvice, WarningsOfManyModulesComeInStoreOrder) {
+    ScratchDir dir;
+    std::string list;
+    std::string expected;
+    const auto label = [](unsigned i) {
+        const unsigned value = 0xbad0 + i;
+        char name[8];
+        std::snprintf(name, sizeof name, "%x", value);
+        return "label name '" + std::string(name) + "' reads as the hexadecimal number 0x" + name + " (" +
+               std::to_string(value) + "), so it can never be used: every '" + name + "' in an operand is that number\n";
+    };
+    for (unsigned i = 0; i < 12; ++i) {
+        char file[16];
+        std::snprintf(file, sizeof file, "m%02u.vexa", i);
+        char name[8];
+        std::snprintf(name, sizeof name, "%x", 0xbad0 + i);
+        std::string source = i == 0 ? "code_start 80010000\n" : "NOOP\n";
+        const std::string where = std::string(file) + ":";
+        if (i == 6) {
+            source = "word w6 0;\nSW t0, w6\n";
+            expected += where + "2: warning: SW writes 4 bytes of 'w6', a word variable of 2 bytes\n";
+            expected += where + "3: warning: " + label(i);
+        } else if (i == 9) {
+            source = "dword d9 0;\n";
+            expected += where + "1: warning: variable name 'd9' reads as the hexadecimal number 0xd9 (217), so it can "
+                                "never be used: every 'd9' in an operand is that number\n";
+            expected += where + "2: warning: " + label(i);
+        } else {
+            expected += where + "2: warning: " + label(i);
+        }
+        dir.Write(file, source + name + ": NOOP\n");
+        list += std::string(file) + "\n";
+    }
+    dir.Write("p.prj", list);
+    const CommandResult r = RunVexa("build p.prj -o o.psx --new", dir.Path().string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, expected);
 }
 
 }  // namespace
