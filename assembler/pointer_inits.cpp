@@ -1,10 +1,9 @@
 // The get_adr lines, after the address pass: each item is read whole
 // (pointer, target, optional shift and count, separator) before its target
 // is looked up.
-#include <unordered_map>
-
 #include "assembler/assembler.h"
 #include "assembler/passes.h"
+#include "assembler/variable_index.h"
 #include "isa/line_syntax.h"
 
 namespace vexa {
@@ -22,7 +21,7 @@ struct PointerItem {
 struct PointerLine {
     Assembler& a;
     std::string_view text;
-    const std::unordered_map<std::string_view, size_t>& variableIndex;
+    const VariableIndex& variables;
     int32_t line;
 
     [[noreturn]] void Fail(int32_t code) { a.Raise(&errStruct::directiveError, code, line); }
@@ -85,9 +84,9 @@ struct PointerLine {
                 const int shift = count % 32;
                 value = item.right ? value >> shift : static_cast<int32_t>(static_cast<uint32_t>(value) << shift);
             }
-            auto found = variableIndex.find(item.pointer);
-            if (found == variableIndex.end()) Fail(2);
-            VariableRecord& variable = a.variables[found->second];
+            const size_t found = variables.Find(item.pointer);
+            if (found == VariableIndex::kNone) Fail(2);
+            VariableRecord& variable = a.variables[found];
             variable.value = static_cast<uint32_t>(value);
             if (variable.type != kDwordVariable) Fail(7);
             if (item.separator == ';') return;
@@ -100,11 +99,10 @@ struct PointerLine {
 
 void ResolvePointerInits(Assembler& a) {
     if (a.pointerInits.empty()) return;
-    std::unordered_map<std::string_view, size_t> variableIndex;
-    for (size_t i = 0; i < a.variables.size(); ++i) variableIndex.emplace(a.variables[i].name, i);
+    const VariableIndex variables(a.variables);
     for (const PointerInitRecord& record : a.pointerInits) {
         a.err.line = record.line;
-        PointerLine{a, record.text, variableIndex, record.line}.Read();
+        PointerLine{a, record.text, variables, record.line}.Read();
     }
     a.pointerInits.clear();
 }

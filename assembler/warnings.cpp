@@ -5,9 +5,9 @@
 #include <exception>
 #include <iterator>
 #include <string_view>
-#include <unordered_map>
 
 #include "assembler/assembler.h"
+#include "assembler/variable_index.h"
 #include "assembler/work_split.h"
 #include "isa/hex_text.h"
 #include "isa/instruction_table.h"
@@ -67,11 +67,10 @@ WrittenName SplitSuffix(std::string_view text) {
     return {text, suffix == Suffix::None ? text : text.substr(0, text.size() - 3), suffix};
 }
 
-// What the search of every module reads: the types of the variables by name.
-struct VariableIndex {
-    explicit VariableIndex(const Assembler& a) {
+// What the search of every module reads: the variables by name.
+struct KnownVariables {
+    explicit KnownVariables(const Assembler& a) : records(a.variables), byName(a.variables) {
         for (const VariableRecord& v : a.variables) {
-            types.emplace(v.name, v.type);
             // The offsets of encoded loads and stores are numbers or, in
             // (reg), register names: only such a variable can be one of them.
             if (!TypeName(v.type).empty() && (ParseHexNumber(v.name) || RegisterNumber(v.name) >= 0)) {
@@ -79,13 +78,19 @@ struct VariableIndex {
             }
         }
     }
-    std::unordered_map<std::string_view, uint32_t> types;
+    // The type of the first variable of that name; 0 for none.
+    uint32_t TypeOf(std::string_view name) const {
+        const size_t found = byName.Find(name);
+        return found == VariableIndex::kNone ? 0 : records[found].type;
+    }
+    const std::vector<VariableRecord>& records;
+    const VariableIndex byName;
     bool encodedOffsetsMayNameVariables = false;
 };
 
 class WarningFinder {
 public:
-    WarningFinder(const Assembler& a, const VariableIndex& variables, bool complete)
+    WarningFinder(const Assembler& a, const KnownVariables& variables, bool complete)
         : a_(a), variables_(variables), complete_(complete) {}
 
     void Module(const SourceModule& module) {
@@ -177,16 +182,16 @@ private:
     void AccessWidth(uint32_t row, std::string_view offset, int32_t line) {
         const Instruction in{row, {}, line};
         const WrittenName written = SplitSuffix(offset);
-        const auto type = variables_.types.find(written.base);
-        if (type == variables_.types.end() || TypeName(type->second).empty()) return;
+        const uint32_t type = variables_.TypeOf(written.base);
+        if (TypeName(type).empty()) return;
         const Symbol* symbol = a_.LookupSymbol(written.base);
         if (!symbol || symbol->kind != kVariable) return;
         const uint32_t width = kAccessWidth[in.row];
-        if (width == type->second) return;
+        if (width == type) return;
         const std::string_view mnemonic = InstructionTable[in.row].name;
         Add(in.line, std::string(mnemonic) + (IsStore(in.row) ? " writes " : " reads ") + Bytes(width) + " of " +
-                         Quoted(written.base) + ", a " + std::string(TypeName(type->second)) + " variable of " +
-                         Bytes(type->second));
+                         Quoted(written.base) + ", a " + std::string(TypeName(type)) + " variable of " +
+                         Bytes(type));
     }
 
     bool Value(std::string_view name, uint32_t& value) const {
@@ -250,7 +255,7 @@ private:
     }
 
     const Assembler& a_;
-    const VariableIndex& variables_;
+    const KnownVariables& variables_;
     const bool complete_;
     std::vector<BuildWarning> warnings_;
     Instruction last_;
@@ -262,7 +267,7 @@ private:
 // The modules are searched side by side; their warnings are put together in
 // module order, so that the result is the same on any number of threads.
 std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete) {
-    const VariableIndex variables(a);
+    const KnownVariables variables(a);
     std::vector<std::vector<BuildWarning>> found(a.modules.size() + 1);
     std::vector<std::exception_ptr> failures;
     ForEachItem(
