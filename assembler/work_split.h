@@ -1,7 +1,7 @@
 // Work over the modules of a build on a few threads: the calling thread and,
-// for projects of several modules, a small fixed pool of helpers that lives
-// as long as the build, so that reading the modules and encoding them share
-// the same threads.
+// for projects of several modules, a small fixed pool of helpers that serves
+// the build until its passes and warnings are done, so that reading the
+// modules, encoding them and looking for warnings share the same threads.
 #pragma once
 
 #include <condition_variable>

@@ -10,6 +10,9 @@ OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoReco
                              const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write) {
     RunPasses(a, insert, userInfo);
     if (afterPasses) afterPasses();
+    // The helpers have no more work in this build: they end while the
+    // output is written, not after it.
+    if (a.pool) a.pool->Release();
     OutputCounts counts = write();
     a.ResetAssembler();
     return counts;
