@@ -52,7 +52,8 @@ uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths) {
     std::vector<std::exception_ptr> failures;
     const bool keepWordLines = a.keepWordLines;
     const size_t threads = ThreadsFor(paths.size());
-    if (threads > 1 && (!a.pool || a.pool->Threads() != threads)) a.pool = std::make_unique<WorkPool>(threads);
+    // A pool of its own for each load: one left from an earlier build may have let its helpers go.
+    if (threads > 1) a.pool = std::make_unique<WorkPool>(threads);
     ForEachItem(
         a.pool.get(), paths.size(), [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines); }, failures);
     uint32_t line = 0;
