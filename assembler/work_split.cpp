@@ -50,6 +50,11 @@ void WorkPool::Release() {
     shared_->wake.notify_all();
 }
 
+void WorkPool::EndAfterNextJob() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->endAfterJob = true;
+}
+
 WorkPool::~WorkPool() { Release(); }
 
 // Takes items until none is left; the mutex guards only the job's fields,
@@ -80,6 +85,7 @@ void WorkPool::Help(const std::shared_ptr<Shared>& shared) {
         Work(*shared);
         lock.lock();
         if (--shared->busy == 0) shared->done.notify_all();
+        if (shared->endAfterJob) return;
     }
 }
 

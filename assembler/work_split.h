@@ -35,6 +35,9 @@ public:
     // Lets the helpers end once they are idle. Work given after this runs
     // on the calling thread.
     void Release();
+    // Lets the helpers end once they are done with the next job; waking
+    // them costs nothing more than that job's own wake.
+    void EndAfterNextJob();
 
     // Runs body(i) for every i below count on the pool and the calling
     // thread, and waits for all. What body(i) throws is kept in failures[i]
@@ -50,6 +53,7 @@ private:
         // The job: bumped for each, read by the helpers under the mutex.
         size_t job = 0;
         bool stopping = false;
+        bool endAfterJob = false;
         size_t busy = 0;
         size_t count = 0;
         size_t next = 0;

@@ -9,10 +9,10 @@ namespace vexa {
 OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo,
                              const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write) {
     RunPasses(a, insert, userInfo);
+    // The search for warnings is the helpers' last work in this build: they
+    // end after it, while the output is written.
+    if (a.pool) a.pool->EndAfterNextJob();
     if (afterPasses) afterPasses();
-    // The helpers have no more work in this build: they end while the
-    // output is written, not after it.
-    if (a.pool) a.pool->Release();
     OutputCounts counts = write();
     a.ResetAssembler();
     return counts;
