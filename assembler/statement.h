@@ -51,6 +51,10 @@ struct EncodedOffset {
 // the passes start from.
 struct SourceModule {
     std::string path;
+    // The device and inode of the file that was read, which the writer
+    // compares with its outputs.
+    uint64_t fileDevice = 0;
+    uint64_t fileInode = 0;
     std::string texts;
     std::vector<Statement> statements;
     // The runs and their words (with the module line of each word, kept only

@@ -38,14 +38,6 @@ int FileHandle::Release() {
     return fd;
 }
 
-namespace {
-
-FileIdentity IdentityFrom(const struct stat& info, std::string name = {}) {
-    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::move(name)};
-}
-
-}  // namespace
-
 std::optional<FileIdentity> IdentityOf(std::string_view path) {
     struct stat info {};
     if (::stat(NativePath(path).c_str(), &info) != 0) return std::nullopt;

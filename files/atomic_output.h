@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/paths.h"
+
 namespace vexa {
 
 // An open file descriptor, closed with its owner.
@@ -34,16 +36,6 @@ public:
 
 private:
     int fd_ = -1;
-};
-
-// What the same-file checks compare: the device and inode of an existing
-// file; for a file that does not exist yet, those of its directory and its
-// name there.
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    std::string name;
-    bool operator==(const FileIdentity&) const = default;
 };
 
 // The identity of an existing file, links followed; nothing when there is none.

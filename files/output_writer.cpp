@@ -53,13 +53,33 @@ std::vector<std::string> InputsOf(const Assembler& a, const OutputPlan& plan) {
     return inputs;
 }
 
+// The identities of the inputs: a module as it was read, any other file as
+// it is now.
+std::vector<std::pair<std::string, FileIdentity>> InputIdentities(const Assembler& a, const OutputPlan& plan) {
+    std::vector<std::pair<std::string_view, const SourceModule*>> read;
+    read.reserve(a.modules.size());
+    for (const SourceModule& module : a.modules) {
+        if (module.fileInode != 0) read.emplace_back(module.path, &module);
+    }
+    std::sort(read.begin(), read.end());
+    std::vector<std::pair<std::string, FileIdentity>> inputs;
+    for (std::string& path : InputsOf(a, plan)) {
+        const auto at = std::lower_bound(read.begin(), read.end(), std::string_view(path),
+                                         [](const auto& entry, std::string_view key) { return entry.first < key; });
+        if (at != read.end() && at->first == path) {
+            FileIdentity identity{at->second->fileDevice, at->second->fileInode, {}};
+            inputs.emplace_back(std::move(path), std::move(identity));
+        } else if (std::optional<FileIdentity> identity = IdentityOf(path)) {
+            inputs.emplace_back(std::move(path), *identity);
+        }
+    }
+    return inputs;
+}
+
 // Compares the files themselves, not the spelling of their paths. Devices
 // written through may be named twice (the null device for two outputs).
 void CheckSameFiles(Assembler& a, const std::vector<const OutputTarget*>& outputs, const OutputPlan& plan) {
-    std::vector<std::pair<std::string, FileIdentity>> inputs;
-    for (std::string& path : InputsOf(a, plan)) {
-        if (std::optional<FileIdentity> identity = IdentityOf(path)) inputs.emplace_back(std::move(path), *identity);
-    }
+    const std::vector<std::pair<std::string, FileIdentity>> inputs = InputIdentities(a, plan);
     for (const OutputTarget* output : outputs) {
         for (const auto& [path, identity] : inputs) {
             if (output->Identity() == identity) {

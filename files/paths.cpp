@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace vexa {
 namespace {
@@ -98,10 +99,16 @@ int OpenInput(std::string_view path, struct stat& info, std::string* reason) {
 
 }  // namespace
 
-bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason, uint64_t limit) {
+FileIdentity IdentityFrom(const struct stat& info, std::string name) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::move(name)};
+}
+
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason, uint64_t limit,
+                   FileIdentity* identity) {
     struct stat info {};
     const int fd = OpenInput(path, info, reason);
     if (fd < 0) return false;
+    if (identity) *identity = IdentityFrom(info);
     // The size is only a hint: the file is read to its end, straight into
     // the result (one byte more than the hint, so that a file of that size
     // ends with the first read of nothing).
@@ -126,8 +133,8 @@ bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reaso
     return true;
 }
 
-bool ReadTextFile(std::string_view path, std::string& text, std::string* reason) {
-    if (!ReadWholeFile(path, text, reason)) return false;
+bool ReadTextFile(std::string_view path, std::string& text, std::string* reason, FileIdentity* identity) {
+    if (!ReadWholeFile(path, text, reason, UINT64_MAX, identity)) return false;
     // CR LF becomes LF; a CR not followed by LF stays.
     size_t out = text.find('\r');
     if (out == std::string::npos) return true;

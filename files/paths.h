@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace vexa {
 
 // Up to and including the last separator; empty when there is none.
@@ -19,15 +21,30 @@ bool StripLeadingSpaces(std::string& line);
 // The path as the platform opens it.
 std::string NativePath(std::string_view path);
 
+// What the same-file checks compare: the device and inode of an existing
+// file; for a file that does not exist yet, those of its directory and its
+// name there.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    std::string name;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of a file from its status.
+FileIdentity IdentityFrom(const struct stat& info, std::string name = {});
+
 // Input files. Only a regular file (or a link to one) is read; a directory,
 // a FIFO or a device is refused at once, without waiting for a writer. On
 // failure `reason`, when given, receives "PATH: what the system said".
 
 // The file's bytes, at most `limit` of them; false when it cannot be read.
+// `identity`, when given, receives the identity of the file that was read.
 bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason = nullptr,
-                   uint64_t limit = UINT64_MAX);
+                   uint64_t limit = UINT64_MAX, FileIdentity* identity = nullptr);
 // Reads a text file with CR LF turned into LF; false when it cannot be read.
-bool ReadTextFile(std::string_view path, std::string& text, std::string* reason = nullptr);
+bool ReadTextFile(std::string_view path, std::string& text, std::string* reason = nullptr,
+                  FileIdentity* identity = nullptr);
 // The size of a file that could be read; false when it cannot be.
 bool MeasureFile(std::string_view path, uint64_t& size, std::string* reason = nullptr);
 

@@ -20,8 +20,11 @@ struct LoadedModule {
 // Reads one file into the module; the text goes once its statements are made.
 void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines) {
     std::string text;
-    result.opened = ReadTextFile(module.path, text, &result.reason);
+    FileIdentity identity;
+    result.opened = ReadTextFile(module.path, text, &result.reason, &identity);
     if (!result.opened) return;
+    module.fileDevice = identity.device;
+    module.fileInode = identity.inode;
     result.empty = text.empty();
     if (result.empty) return;
     const uint32_t lines = CountLines(text);
