@@ -3,6 +3,7 @@
 // parsed here once. Runs of lines encoded when they were read only count
 // their words.
 #include "assembler/assembler.h"
+#include "assembler/load_delay.h"
 #include "assembler/passes.h"
 #include "assembler/statement_reader.h"
 #include "isa/operand_rules.h"
@@ -24,6 +25,7 @@ void AddressPass(Assembler& a) {
     for (SourceModule& module : a.modules) {
         module.firstWord = static_cast<uint32_t>(word);
         module.firstRecord = static_cast<uint32_t>(a.records.size());
+        module.exitLoad = -1;
         for (const Statement& statement : module.statements) {
             switch (statement.kind) {
                 case StatementKind::Directive: continue;
@@ -39,6 +41,7 @@ void AddressPass(Assembler& a) {
                     a.instructionLines += run.lines;
                     a.extraWords += run.words - run.lines;
                     word += static_cast<int32_t>(run.words);
+                    module.exitLoad = run.exitLoad;
                     continue;
                 }
                 case StatementKind::Instruction: break;
@@ -46,6 +49,7 @@ void AddressPass(Assembler& a) {
             ++a.instructionLines;
             if (statement.index == kEndMarkerIndex || !TakesQueuedRecord(statement.index)) {
                 ++word;
+                module.exitLoad = 0;
                 continue;
             }
             const int32_t line = module.StoreLine(statement);
@@ -62,6 +66,7 @@ void AddressPass(Assembler& a) {
                 ++word;
             }
             a.records.push_back(record);
+            module.exitLoad = LoadedBy(record);
             ++word;
         }
     }

@@ -39,14 +39,13 @@ void LoadDelay::Check(const InstructionRecord& rec, errStruct& err) {
     nextLoadedRegister = 0;
 }
 
-namespace {
-
-// The register that a queued record loads, as the load-delay check follows it.
 int32_t LoadedBy(const InstructionRecord& rec) {
     const InstructionDef& row = InstructionTable[rec.index];
     const bool loadOrStore = row.syntax == '6' || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
     return loadOrStore && FindDelayedLoad(row.code) ? rec.op1 : 0;
 }
+
+namespace {
 
 // A word least significant byte first.
 void StoreWord(char* out, uint32_t word) {
@@ -147,20 +146,7 @@ std::vector<int32_t> EnteringLoads(const Assembler& a) {
     int32_t loaded = 0;
     for (size_t m = 0; m < a.modules.size(); ++m) {
         entering[m] = loaded;
-        const SourceModule& module = a.modules[m];
-        size_t record = module.firstRecord;
-        for (const Statement& statement : module.statements) {
-            if (statement.kind == StatementKind::Words) {
-                loaded = module.runs[statement.offset].exitLoad;
-            } else if (statement.kind == StatementKind::Instruction) {
-                if (statement.index != kEndMarkerIndex && TakesQueuedRecord(statement.index)) {
-                    if (a.records[record].index == kRowLUI) ++record;
-                    loaded = LoadedBy(a.records[record++]);
-                } else {
-                    loaded = 0;
-                }
-            }
-        }
+        if (a.modules[m].exitLoad >= 0) loaded = a.modules[m].exitLoad;
     }
     return entering;
 }

@@ -18,4 +18,7 @@ struct LoadDelay {
     void Check(const InstructionRecord& record, errStruct& err);
 };
 
+// The register that the word of this record loads with a delay; 0 for none.
+int32_t LoadedBy(const InstructionRecord& record);
+
 }  // namespace vexa

@@ -73,9 +73,12 @@ struct SourceModule {
     // loads and stores: what the address pass enters and queues.
     uint32_t labels = 0;
     uint32_t queuedLines = 0;
-    // Where the module's words and queued records begin; set by the address pass.
+    // Where the module's words and queued records begin, and the register
+    // that its last word loads (0 for none; -1 when it has no words); set by
+    // the address pass.
     uint32_t firstWord = 0;
     uint32_t firstRecord = 0;
+    int32_t exitLoad = -1;
 
     std::string_view TextOf(const Statement& s) const { return std::string_view(texts).substr(s.offset, s.length); }
     std::string_view TextOf(const EncodedOffset& o) const { return std::string_view(texts).substr(o.offset, o.length); }
