@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-
 namespace vexa {
 
 constexpr char N = kNoOperands;
@@ -189,6 +188,7 @@ uint32_t FindMnemonic(std::string_view line) {
         // A line of eight bytes or more is read as one integer: a byte of
         // it is a space (a zero byte) where the integer XOR eight spaces (the
         // integer itself) has a zero byte, and the lowest such flag is exact.
+        static_assert(kLongestName == sizeof(uint64_t), "a name must fill one integer at most");
         if (line.size() >= kLongestName) {
             constexpr uint64_t kOnes = 0x0101010101010101u;
             constexpr uint64_t kHighBits = kOnes * 0x80;
