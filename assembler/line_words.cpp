@@ -185,13 +185,15 @@ bool ReadNative(const InstructionDef& row, std::string_view operands, Instructio
 }
 
 // Loads, stores and SZB/SZH/SZW with a number as offset, as the address pass
-// reads them; `lui` receives the first word of the two-word form.
+// reads them; `lui` receives the first word of the two-word form, and
+// `offsetToken` the offset as written.
 bool ReadLoadStore(const InstructionDef& row, std::string_view operands, InstructionRecord& rec,
-                   InstructionRecord& lui, bool& twoWords) {
+                   InstructionRecord& lui, bool& twoWords, std::string_view& offsetToken) {
     NativeLine line(operands);
     const bool zeroStore = row.kind == kPseudoSZX;
     if (!zeroStore && !line.Register(rec.op1)) return false;
     const OffsetToken offset = line.Offset();
+    offsetToken = offset.token;
     if (offset.baseOnly) {
         rec.op3 = 0;
         rec.op2 = RegisterNumber(offset.token);
@@ -336,7 +338,7 @@ bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, bool m
     if (def.syntax == 'D') {
         read = ReadPseudo(def, operands, record, lui, twoWords);
     } else if (def.syntax == '6') {
-        read = ReadLoadStore(def, operands, record, lui, twoWords);
+        read = ReadLoadStore(def, operands, record, lui, twoWords, out.offset);
     } else {
         read = ReadNative(def, operands, record);
     }

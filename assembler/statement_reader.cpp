@@ -11,14 +11,6 @@
 
 namespace vexa {
 
-uint32_t CountLines(std::string_view text) {
-    // One pass over the whole text, which the compiler vectorises; a search
-    // for each LF would pay a call for every short line.
-    uint32_t entries = 1;
-    for (const char c : text) entries += c == '\n' ? 1 : 0;
-    return entries;
-}
-
 namespace {
 
 // The LF that ends the line starting at `p`, or `end`; `holdsAt` tells
@@ -103,10 +95,8 @@ struct Reader {
         ++run.lines;
     }
 
-    // The offset token of an encoded load or store, as the address pass reads it.
-    void KeepOffset(uint32_t line, uint32_t row, std::string_view operands) {
-        if (InstructionTable[row].kind != kPseudoSZX) NextToken(operands);
-        const std::string_view token = NextOffsetToken(operands).token;
+    // The offset token of an encoded load or store, as the encoder cut it.
+    void KeepOffset(uint32_t line, uint32_t row, std::string_view token) {
         module.encodedOffsets.push_back({static_cast<uint32_t>(module.texts.size()), static_cast<uint16_t>(token.size()),
                                          static_cast<uint16_t>(line), static_cast<uint8_t>(row)});
         module.texts.append(token);
@@ -139,7 +129,7 @@ struct Reader {
             LineWords words;
             if (EncodeAlone(row, operands, words, holdsAt)) {
                 AddWords(i, words);
-                if (InstructionTable[row].syntax == '6') KeepOffset(i, row, operands);
+                if (InstructionTable[row].syntax == '6') KeepOffset(i, row, words.offset);
                 return;
             }
         }
@@ -150,11 +140,12 @@ struct Reader {
 }  // namespace
 
 void ReadStatements(SourceModule& module, std::string_view text, bool keepWordLines) {
-    ReadStatements(module, text, CountLines(text), keepWordLines);
+    ReadStatements(module, text, keepWordLines, UINT32_MAX);
 }
 
-void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCount, bool keepWordLines) {
-    module.lineCount = lineCount;
+namespace {
+void ClearModule(SourceModule& module) {
+    module.lineCount = 0;
     module.provisionalWords = 0;
     module.labels = 0;
     module.queuedLines = 0;
@@ -164,33 +155,48 @@ void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCo
     module.wordLines.clear();
     module.texts.clear();
     module.encodedOffsets.clear();
+}
+}  // namespace
+
+bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLines, uint32_t lineLimit) {
+    ClearModule(module);
     // Room up front for what a module of this many lines usually keeps, so
-    // that the vectors seldom grow; each is cut to its size at the end.
-    module.words.reserve(module.lineCount);
-    if (keepWordLines) module.wordLines.reserve(module.lineCount);
-    module.statements.reserve(module.lineCount / 2 + 16);
-    module.runs.reserve(module.lineCount / 4 + 8);
-    module.encodedOffsets.reserve(module.lineCount / 4 + 8);
+    // that the vectors seldom grow; each is cut to its size at the end. The
+    // lines are counted as they are read, so their number is estimated here.
+    const uint32_t lines = static_cast<uint32_t>(std::min<size_t>(lineLimit, text.size() / 8 + 16));
+    module.words.reserve(lines);
+    if (keepWordLines) module.wordLines.reserve(lines);
+    module.statements.reserve(lines / 2 + 16);
+    module.runs.reserve(lines / 4 + 8);
+    module.encodedOffsets.reserve(lines / 4 + 8);
     module.texts.reserve(text.size() / 4 + 256);
     Reader reader{module, keepWordLines, {}, 0};
 
     const char* p = text.data();
     const char* const end = p + text.size();
-    for (uint32_t i = 0; i < module.lineCount; ++i) {
+    // Every LF ends an entry, and the text after the last one is one more.
+    uint32_t i = 0;
+    for (;; ++i) {
+        if (i == lineLimit) {
+            ClearModule(module);
+            return false;
+        }
         while (p < end && *p == ' ') ++p;
         bool holdsAt = false;
         const char* const lineEnd = LineEnd(p, end, holdsAt);
         const std::string_view line(p, static_cast<size_t>(lineEnd - p));
-        p = lineEnd < end ? lineEnd + 1 : end;
-        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-        reader.Line(i, line, holdsAt);
+        if (!line.empty() && line.front() != '#' && line.front() != ';') reader.Line(i, line, holdsAt);
+        if (lineEnd == end) break;
+        p = lineEnd + 1;
     }
+    module.lineCount = i + 1;
     reader.EndRun();
     module.words.shrink_to_fit();
     module.statements.shrink_to_fit();
     module.runs.shrink_to_fit();
     module.texts.shrink_to_fit();
     module.encodedOffsets.shrink_to_fit();
+    return true;
 }
 
 }  // namespace vexa

@@ -10,14 +10,13 @@
 
 namespace vexa {
 
-// Entries of a text: its LF characters plus one.
-uint32_t CountLines(std::string_view text);
-
 // Fills the statements, runs, words and counts of the module from the text;
-// with `keepWordLines` also the line of every word.
+// with `keepWordLines` also the line of every word. The module's lineCount
+// is the number of the text's entries: its LF characters plus one.
 void ReadStatements(SourceModule& module, std::string_view text, bool keepWordLines);
-// The same for a text of `lineCount` entries (CountLines).
-void ReadStatements(SourceModule& module, std::string_view text, uint32_t lineCount, bool keepWordLines);
+// The same for a text of at most `lineLimit` entries: for a longer text,
+// false, and the module is left with no lines (the text is read no further).
+bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLines, uint32_t lineLimit);
 
 // Labels at the front of an instruction line, as the address pass takes them
 // off: each label's name is passed to `onLabel`; returns the rest of the line

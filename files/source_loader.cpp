@@ -27,12 +27,7 @@ void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines) 
     module.fileInode = identity.inode;
     result.empty = text.empty();
     if (result.empty) return;
-    const uint32_t lines = CountLines(text);
-    if (lines > kLinesPerSource) {
-        result.tooLong = true;
-        return;
-    }
-    ReadStatements(module, text, lines, keepWordLines);
+    result.tooLong = !ReadStatements(module, text, keepWordLines, kLinesPerSource);
 }
 
 }  // namespace
