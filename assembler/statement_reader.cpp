@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "assembler/line_words.h"
 #include "isa/registers_keywords.h"
@@ -16,12 +19,28 @@ namespace {
 // The LF that ends the line starting at `p`, or `end`; `holdsAt` tells
 // whether an '@' comes before it, so that the encoder need not look for an
 // absolute target in a line that has none. Lines are short, so this looks
-// at eight bytes at a time itself instead of calling memchr for each of
-// them: a byte of the chunk is the one sought where the chunk XOR eight such
-// bytes has a zero byte. The lowest flag of the test is exact, and the test
-// flags nothing in a chunk without the byte.
+// at sixteen bytes at a time itself (where the processor compares as many
+// at once; nearly every line ends in its first chunk) instead of calling
+// memchr for each of them. Eight bytes at a time otherwise, and near the end
+// of the text: a byte of the chunk is the one sought where the chunk XOR
+// eight such bytes has a zero byte. The lowest flag of that test is exact,
+// and the test flags nothing in a chunk without the byte.
 const char* LineEnd(const char* p, const char* const end, bool& holdsAt) {
     holdsAt = false;
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto lf = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+        const auto at = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('@'))));
+        if (lf != 0) {
+            // The bits below the lowest LF's.
+            holdsAt = holdsAt || (at & ((lf & (0u - lf)) - 1)) != 0;
+            return p + std::countr_zero(lf);
+        }
+        holdsAt = holdsAt || at != 0;
+        p += 16;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t kOnes = 0x0101010101010101u;
         constexpr uint64_t kHighBits = kOnes * 0x80;
