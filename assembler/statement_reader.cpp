@@ -25,7 +25,7 @@ namespace {
 // of the text: a byte of the chunk is the one sought where the chunk XOR
 // eight such bytes has a zero byte. The lowest flag of that test is exact,
 // and the test flags nothing in a chunk without the byte.
-const char* LineEnd(const char* p, const char* const end, bool& holdsAt) {
+inline const char* LineEnd(const char* p, const char* const end, bool& holdsAt) {
     holdsAt = false;
 #if defined(__SSE2__)
     while (end - p >= 16) {
