@@ -2,19 +2,66 @@
 #include "assembler/symbol_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vexa {
 
+namespace {
+
+// The bytes of a short name in at most two loads that may overlap: the first
+// and last eight, four or single bytes. Together with the length they tell
+// names apart as well as all their bytes do for names of up to 16 bytes;
+// longer names are told apart by their middle only where the comparison is
+// made.
+struct NameWords {
+    uint64_t first = 0;
+    uint64_t last = 0;
+};
+
+NameWords WordsOf(std::string_view name) {
+    const char* p = name.data();
+    const size_t n = name.size();
+    NameWords w;
+    if (n >= 8) {
+        std::memcpy(&w.first, p, 8);
+        std::memcpy(&w.last, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t a = 0;
+        uint32_t b = 0;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        w.first = a;
+        w.last = b;
+    } else if (n > 0) {
+        w.first = static_cast<unsigned char>(p[0]) | (uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+                  (uint64_t{static_cast<unsigned char>(p[n - 1])} << 16);
+    }
+    return w;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    const NameWords x = WordsOf(a);
+    const NameWords y = WordsOf(b);
+    return x.first == y.first && x.last == y.last;
+}
+
+}  // namespace
+
 uint32_t SymbolTable::Hash(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    const NameWords w = WordsOf(name);
+    uint64_t h = (w.first ^ (uint64_t{name.size()} << 56)) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ w.last) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<uint32_t>(h >> 32);
 }
 
 size_t SymbolTable::SlotOf(std::string_view name, uint32_t hash) const {
     const size_t mask = entries_.size() - 1;
     size_t slot = hash & mask;
-    while (entries_[slot].used && !(entries_[slot].hash == hash && entries_[slot].name == name)) slot = (slot + 1) & mask;
+    while (entries_[slot].used && !(entries_[slot].hash == hash && SameName(entries_[slot].name, name))) {
+        slot = (slot + 1) & mask;
+    }
     return slot;
 }
 
