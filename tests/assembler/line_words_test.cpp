@@ -19,7 +19,11 @@ std::string Describe(bool encoded, const LineWords& w) {
     if (!encoded) return "left to the passes";
     std::string text = std::to_string(w.count) + " word(s):";
     for (uint32_t i = 0; i < w.count; ++i) {
-        text += " " + std::to_string(w.word[i]) + "/" + std::to_string(w.uses[i]) + "/" + std::to_string(w.loads[i]);
+        // Appended piece by piece: "x" + a temporary string trips a false -Wrestrict of g++ 12.
+        for (const std::string& piece : {std::string(" "), std::to_string(w.word[i]), std::string("/"),
+                                         std::to_string(w.uses[i]), std::string("/"), std::to_string(w.loads[i])}) {
+            text += piece;
+        }
     }
     return text;
 }
