@@ -121,36 +121,46 @@ struct Reader {
         module.texts.append(token);
     }
 
+    // Most lines start with a mnemonic: that case is kept small, so that it
+    // is part of the reader's loop, and the rest is read apart.
     void Line(uint32_t i, std::string_view line, bool holdsAt) {
-        uint32_t row = FindMnemonic(line);
-        // Keywords are lower case and mnemonics upper case: a line that starts
-        // with a mnemonic starts with no keyword.
+        const uint32_t row = FindMnemonic(line);
         if (row == kEndMarkerIndex) {
-            const int32_t keyword = FindKeyword(line);
-            if (keyword != kNoKeyword) {
-                Add(i, OperandsAfterMnemonic(line), StatementKind::Directive, static_cast<uint32_t>(keyword));
-                return;
-            }
+            LineWithoutMnemonic(i, line, holdsAt);
+            return;
+        }
+        // A line that starts with a mnemonic has no label (TakeLabels would
+        // find none), and its first word is the mnemonic's name.
+        ++module.provisionalWords;
+        Instruction(i, row, line.substr(std::min(line.size(), InstructionTable[row].name.size() + 1)), holdsAt);
+    }
+
+    // Keywords are lower case and mnemonics upper case: only a line that
+    // starts with no mnemonic can start with a keyword, or with labels.
+    void LineWithoutMnemonic(uint32_t i, std::string_view line, bool holdsAt) {
+        const int32_t keyword = FindKeyword(line);
+        if (keyword != kNoKeyword) {
+            Add(i, OperandsAfterMnemonic(line), StatementKind::Directive, static_cast<uint32_t>(keyword));
+            return;
         }
         ++module.provisionalWords;
-        std::string_view operands;
-        if (row != kEndMarkerIndex) {
-            // Nor has it a label (TakeLabels would find none), and its first
-            // word is the mnemonic's name.
-            operands = line.substr(std::min(line.size(), InstructionTable[row].name.size() + 1));
-        } else {
-            const std::string_view instruction =
-                TakeLabels(line, [&](std::string_view label) { Add(i, label, StatementKind::Label, 0); }, row);
-            if (instruction.empty()) return;
-            operands = row != kEndMarkerIndex ? OperandsAfterMnemonic(instruction) : instruction;
+        uint32_t row = kEndMarkerIndex;
+        const std::string_view instruction =
+            TakeLabels(line, [&](std::string_view label) { Add(i, label, StatementKind::Label, 0); }, row);
+        if (instruction.empty()) return;
+        if (row == kEndMarkerIndex) {
+            Add(i, instruction, StatementKind::Instruction, row);
+            return;
         }
-        if (row != kEndMarkerIndex) {
-            LineWords words;
-            if (EncodeAlone(row, operands, words, holdsAt)) {
-                AddWords(i, words);
-                if (InstructionTable[row].syntax == '6') KeepOffset(i, row, words.offset);
-                return;
-            }
+        Instruction(i, row, OperandsAfterMnemonic(instruction), holdsAt);
+    }
+
+    void Instruction(uint32_t i, uint32_t row, std::string_view operands, bool holdsAt) {
+        LineWords words;
+        if (EncodeAlone(row, operands, words, holdsAt)) {
+            AddWords(i, words);
+            if (InstructionTable[row].syntax == '6') KeepOffset(i, row, words.offset);
+            return;
         }
         Add(i, operands, StatementKind::Instruction, row);
     }
