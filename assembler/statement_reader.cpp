@@ -86,6 +86,7 @@ struct Reader {
     void EndRun() {
         if (!inRun) return;
         run.exitLoad = static_cast<uint8_t>(lastLoad);
+        run.words = static_cast<uint16_t>(module.words.size() - run.firstWord);
         module.statements.push_back(
             {static_cast<uint32_t>(module.runs.size()), 0, static_cast<uint16_t>(runLine), StatementKind::Words, 0});
         module.runs.push_back(run);
@@ -101,15 +102,15 @@ struct Reader {
             inRun = true;
             lastLoad = 0;
         }
+        // The run's fault is its first word that names the register that the
+        // word before it loads (lastLoad is 0 at the run's start).
         for (uint32_t i = 0; i < words.count; ++i) {
-            const bool first = run.words == 0;
-            if (!first && run.faultLine < 0 && lastLoad != 0 && ((words.uses[i] >> lastLoad) & 1u) != 0) {
+            if (run.faultLine < 0 && lastLoad != 0 && ((words.uses[i] >> lastLoad) & 1u) != 0) {
                 run.faultLine = static_cast<int16_t>(line);
             }
             lastLoad = words.loads[i];
             module.words.push_back(words.word[i]);
             if (keepWordLines) module.wordLines.push_back(static_cast<uint16_t>(line));
-            ++run.words;
         }
         ++run.lines;
     }
