@@ -20,8 +20,7 @@ namespace vexa {
 
 void LoadDelay::Check(const InstructionRecord& rec, errStruct& err) {
     const InstructionDef& row = InstructionTable[rec.index];
-    const bool loadOrStore = row.syntax == '6' || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
-    if (loadOrStore) {
+    if (IsLoadStoreRow(row)) {
         const bool load = FindDelayedLoad(row.code);
         if (loadedRegister == 0) {
             if (load) loadedRegister = rec.op1;
@@ -40,9 +39,7 @@ void LoadDelay::Check(const InstructionRecord& rec, errStruct& err) {
 }
 
 int32_t LoadedBy(const InstructionRecord& rec) {
-    const InstructionDef& row = InstructionTable[rec.index];
-    const bool loadOrStore = row.syntax == '6' || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
-    return loadOrStore && FindDelayedLoad(row.code) ? rec.op1 : 0;
+    return LoadsWithDelay(InstructionTable[rec.index]) ? rec.op1 : 0;
 }
 
 namespace {

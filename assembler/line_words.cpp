@@ -42,8 +42,7 @@ const std::array<RowFacts, kInstructionCount> kRowFacts = [] {
     std::array<RowFacts, kInstructionCount> facts{};
     for (size_t i = 0; i < kInstructionCount; ++i) {
         const InstructionDef& row = InstructionTable[i];
-        const bool loadOrStore = row.syntax == '6' || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
-        facts[i] = {static_cast<uint8_t>(RegisterCount(row)), loadOrStore && FindDelayedLoad(row.code)};
+        facts[i] = {static_cast<uint8_t>(RegisterCount(row)), LoadsWithDelay(row)};
     }
     return facts;
 }();

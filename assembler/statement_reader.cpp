@@ -10,6 +10,7 @@
 #endif
 
 #include "assembler/line_words.h"
+#include "isa/byte_flags.h"
 #include "isa/registers_keywords.h"
 
 namespace vexa {
@@ -21,10 +22,8 @@ namespace {
 // absolute target in a line that has none. Lines are short, so this looks
 // at sixteen bytes at a time itself (where the processor compares as many
 // at once; nearly every line ends in its first chunk) instead of calling
-// memchr for each of them. Eight bytes at a time otherwise, and near the end
-// of the text: a byte of the chunk is the one sought where the chunk XOR
-// eight such bytes has a zero byte. The lowest flag of that test is exact,
-// and the test flags nothing in a chunk without the byte.
+// memchr for each of them. Eight bytes at a time (ByteFlags) otherwise, and
+// near the end of the text.
 inline const char* LineEnd(const char* p, const char* const end, bool& holdsAt) {
     holdsAt = false;
 #if defined(__SSE2__)
@@ -42,17 +41,11 @@ inline const char* LineEnd(const char* p, const char* const end, bool& holdsAt) 
     }
 #endif
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t kOnes = 0x0101010101010101u;
-        constexpr uint64_t kHighBits = kOnes * 0x80;
-        auto flags = [](uint64_t chunk, char c) {
-            const uint64_t x = chunk ^ (kOnes * static_cast<unsigned char>(c));
-            return (x - kOnes) & ~x & kHighBits;
-        };
         while (end - p >= 8) {
             uint64_t chunk = 0;
             std::memcpy(&chunk, p, sizeof chunk);
-            const uint64_t lf = flags(chunk, '\n');
-            const uint64_t at = flags(chunk, '@');
+            const uint64_t lf = ByteFlags(chunk, '\n');
+            const uint64_t at = ByteFlags(chunk, '@');
             if (lf != 0) {
                 holdsAt = holdsAt || (at != 0 && std::countr_zero(at) < std::countr_zero(lf));
                 return p + std::countr_zero(lf) / 8;

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "isa/byte_flags.h"
+
 namespace vexa {
 
 constexpr char N = kNoOperands;
@@ -185,18 +187,14 @@ uint32_t FindMnemonic(std::string_view line) {
     // The key of the text before the first space; a name that is longer than
     // any mnemonic, or that holds a zero byte, is none.
     if constexpr (std::endian::native == std::endian::little) {
-        // A line of eight bytes or more is read as one integer: a byte of
-        // it is a space (a zero byte) where the integer XOR eight spaces (the
-        // integer itself) has a zero byte, and the lowest such flag is exact.
+        // A line of eight bytes or more is read as one integer, searched at
+        // once for its first space and any zero byte.
         static_assert(kLongestName == sizeof(uint64_t), "a name must fill one integer at most");
         if (line.size() >= kLongestName) {
-            constexpr uint64_t kOnes = 0x0101010101010101u;
-            constexpr uint64_t kHighBits = kOnes * 0x80;
             uint64_t chunk = 0;
             std::memcpy(&chunk, line.data(), sizeof chunk);
-            const uint64_t x = chunk ^ (kOnes * ' ');
-            const uint64_t spaces = (x - kOnes) & ~x & kHighBits;
-            const uint64_t zeros = (chunk - kOnes) & ~chunk & kHighBits;
+            const uint64_t spaces = ByteFlags(chunk, ' ');
+            const uint64_t zeros = ZeroByteFlags(chunk);
             const size_t length = spaces != 0 ? static_cast<size_t>(std::countr_zero(spaces)) / 8 : kLongestName;
             if (length == 0) return kEndMarkerIndex;
             if (length == kLongestName && line.size() > kLongestName && line[kLongestName] != ' ') return kEndMarkerIndex;

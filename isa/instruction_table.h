@@ -88,5 +88,11 @@ inline std::string_view OperandsAfterMnemonic(std::string_view line) {
 constexpr bool IsStoreCode(uint32_t code) { return (code >= 0x28 && code <= 0x2E) || code == 0x3A; }
 // True when one of the delayed-load rows has this code.
 bool FindDelayedLoad(uint32_t code);
+// The rows the load-delay check follows as loads and stores: syntax 6, LREG and LRET.
+constexpr bool IsLoadStoreRow(const InstructionDef& row) {
+    return row.syntax == '6' || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
+}
+// A row whose word loads its first register field with a delay.
+inline bool LoadsWithDelay(const InstructionDef& row) { return IsLoadStoreRow(row) && FindDelayedLoad(row.code); }
 
 }  // namespace vexa
