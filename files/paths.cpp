@@ -110,14 +110,17 @@ bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reaso
     if (fd < 0) return false;
     if (identity) *identity = IdentityFrom(info);
     // The size is only a hint: the file is read to its end, straight into
-    // the result (one byte more than the hint, so that a file of that size
-    // ends with the first read of nothing).
+    // the result, with room for one byte more than the hint. A read shorter
+    // than asked that brings the file to exactly its size has reached its
+    // end; otherwise (a file that is growing or shrinking, or one that tells
+    // no size, as in /proc) reading goes on until a read gives nothing.
     const uint64_t hint = std::min<uint64_t>(static_cast<uint64_t>(info.st_size), limit);
     bytes.resize(static_cast<size_t>(std::min<uint64_t>(hint + 1, limit)));
     size_t got = 0;
     while (got < limit) {
         if (got == bytes.size()) bytes.resize(static_cast<size_t>(std::min<uint64_t>(2 * bytes.size() + 4096, limit)));
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        const size_t asked = bytes.size() - got;
+        const ssize_t n = ::read(fd, bytes.data() + got, asked);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (reason) *reason = SystemReason(path, errno);
@@ -127,6 +130,7 @@ bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reaso
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);
+        if (static_cast<size_t>(n) < asked && got == static_cast<uint64_t>(info.st_size)) break;
     }
     bytes.resize(got);
     ::close(fd);

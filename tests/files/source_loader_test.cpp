@@ -1,6 +1,9 @@
 // Loading sources into the line store, walking it, and the path helpers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "assembler/assembler.h"
 #include "files/source_loader.h"
 #include "files/paths.h"
@@ -149,6 +152,28 @@ TEST(Paths, RelativeIncludedFileFollowsTheInputDirectory) {
     const std::string input = dir.Write("main.vexa", "binc table \"data\\table.bin\";\nNOOP\n");
     EXPECT_EQ(t.Build(input, dir.File("out.psx"), false), "Generation is over!\r\n8 bytes was generated\r\n");
     EXPECT_EQ(ReadFile(dir.File("out.psx")), Words({0}) + "ABCD");
+}
+
+// A file is read whole whether its size is exact (the read stops at it), one
+// that tells no size (/proc reports 0), or the limit cuts it.
+TEST(Paths, ReadWholeFileReadsToTheEnd) {
+    ScratchDir dir;
+    const std::string text(70000, 'x');
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(dir.Write("big.bin", text), bytes));
+    EXPECT_EQ(bytes, text);
+    ASSERT_TRUE(ReadWholeFile(dir.Write("empty.bin", ""), bytes));
+    EXPECT_EQ(bytes, "");
+    ASSERT_TRUE(ReadWholeFile(dir.File("big.bin"), bytes, nullptr, 1000));
+    EXPECT_EQ(bytes.size(), 1000u);
+
+    const std::string proc = "/proc/self/cmdline";
+    std::ifstream in(proc, std::ios::binary);
+    if (!in) GTEST_SKIP() << "no " << proc;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(ReadWholeFile(proc, bytes));
+    EXPECT_EQ(bytes, expected);
 }
 
 }  // namespace
