@@ -52,6 +52,7 @@ void Assembler::ResetAssembler() {
     lineCount = 0;
     codeBytes = {};
     wordLines = {};
+    moduleWarnings.reset();
     codeWordCount = 0;
     extraWords = 0;
     labelCount = 0;

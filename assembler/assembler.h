@@ -22,6 +22,8 @@
 
 namespace vexa {
 
+class ModuleWarnings;
+
 // RAM address that offset 0 of the file stands for when no file_index is given.
 constexpr uint32_t kDefaultFileIndex = 0xF800;
 
@@ -49,6 +51,12 @@ public:
     }
     bool keepWordLines = false;
     std::vector<uint32_t> wordLines;
+
+    // Whether the build's warnings are wanted: the code pass then searches
+    // each module for them as it writes the module's code, and keeps what it
+    // found once every module is written.
+    bool searchWarnings = false;
+    std::shared_ptr<const ModuleWarnings> moduleWarnings;
 
     // The working error record: marks of the current line, the name and
     // argument number of the current item.

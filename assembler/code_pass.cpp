@@ -4,7 +4,8 @@
 // the load delay. Once the address pass is done a module needs nothing of
 // the others but the register that the word before it loads, so the modules
 // of a project are encoded side by side and the first fault in store order is
-// the one raised.
+// the one raised. The symbols are final by then: each module is searched for
+// warnings on the thread that writes its code.
 #include <bit>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "assembler/load_delay.h"
 #include "assembler/passes.h"
 #include "assembler/statement_reader.h"
+#include "assembler/warnings.h"
 #include "assembler/work_split.h"
 #include "isa/operand_rules.h"
 #include "isa/word_encoder.h"
@@ -162,6 +164,11 @@ void CodePass(Assembler& a) {
     const std::vector<int32_t> entering = EnteringLoads(a);
     std::vector<std::exception_ptr> failures;
     const errStruct start = a.err;
+    a.moduleWarnings.reset();
+    std::shared_ptr<ModuleWarnings> warnings;
+    if (a.searchWarnings) warnings = std::make_shared<ModuleWarnings>(a, true);
+    // This is the last work of the build for the helpers.
+    if (a.pool) a.pool->EndAfterNextJob();
     ForEachItem(
         a.pool.get(), a.modules.size(),
         [&](size_t m) {
@@ -169,6 +176,7 @@ void CodePass(Assembler& a) {
             CodeWriter writer{a, module, a.codeBytes.data(), a.wordLines, start, {}, module.firstRecord, module.firstWord};
             writer.delay.loadedRegister = entering[m];
             writer.Module();
+            if (warnings) warnings->Search(m);
             // The module's words are in the code now.
             SourceModule& done = a.modules[m];
             done.runs = {};
@@ -179,6 +187,7 @@ void CodePass(Assembler& a) {
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }
+    a.moduleWarnings = std::move(warnings);
     if (a.instructionLines != 0) ClearLineMarks(a.err);
     a.codeWordCount = static_cast<uint32_t>(words);
     a.records = {};

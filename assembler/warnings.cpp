@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <iterator>
 #include <string_view>
 
 #include "assembler/assembler.h"
@@ -264,31 +263,46 @@ private:
 
 }  // namespace
 
-// The modules are searched side by side; their warnings are put together in
-// module order, so that the result is the same on any number of threads.
-std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete) {
-    const KnownVariables variables(a);
-    std::vector<std::vector<BuildWarning>> found(a.modules.size() + 1);
-    std::vector<std::exception_ptr> failures;
-    ForEachItem(
-        a.pool.get(), a.modules.size(),
-        [&](size_t m) {
-            WarningFinder finder(a, variables, complete);
-            finder.Module(a.modules[m]);
-            found[m] = finder.Take();
-        },
-        failures);
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) std::rethrow_exception(failure);
-    }
-    WarningFinder rest(a, variables, complete);
-    rest.Variables();
-    found.back() = rest.Take();
+struct ModuleWarnings::Known {
+    explicit Known(const Assembler& a) : variables(a) {}
+    const KnownVariables variables;
+};
+
+ModuleWarnings::ModuleWarnings(const Assembler& a, bool complete)
+    : a_(a), complete_(complete), known_(std::make_unique<const Known>(a)), found_(a.modules.size()) {}
+
+ModuleWarnings::~ModuleWarnings() = default;
+
+void ModuleWarnings::Search(size_t module) {
+    WarningFinder finder(a_, known_->variables, complete_);
+    finder.Module(a_.modules[module]);
+    found_[module] = finder.Take();
+}
+
+// The parts are put together in module order, so that the result is the same
+// on any number of threads.
+std::vector<BuildWarning> ModuleWarnings::Collect() const {
     std::vector<BuildWarning> warnings;
-    for (std::vector<BuildWarning>& part : found) std::move(part.begin(), part.end(), std::back_inserter(warnings));
+    for (const std::vector<BuildWarning>& part : found_) warnings.insert(warnings.end(), part.begin(), part.end());
+    WarningFinder rest(a_, known_->variables, complete_);
+    rest.Variables();
+    for (BuildWarning& w : rest.Take()) warnings.push_back(std::move(w));
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const BuildWarning& x, const BuildWarning& y) { return x.line < y.line; });
     return warnings;
+}
+
+// The modules are searched side by side, unless the code pass has searched
+// them already.
+std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete) {
+    if (complete && a.moduleWarnings && a.moduleWarnings->Complete()) return a.moduleWarnings->Collect();
+    ModuleWarnings search(a, complete);
+    std::vector<std::exception_ptr> failures;
+    ForEachItem(a.pool.get(), a.modules.size(), [&](size_t m) { search.Search(m); }, failures);
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    return search.Collect();
 }
 
 }  // namespace vexa

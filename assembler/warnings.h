@@ -3,7 +3,9 @@
 // variable. They change nothing in the build; the driver hands them on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,32 @@ struct BuildWarning {
 // The warnings of the loaded modules, in store order. `complete` says that
 // every pass has run, so that the symbols hold their final values; after a
 // failed pass only what the statements and records already show is checked.
+// With `complete`, what the code pass found (Assembler::moduleWarnings) is
+// taken instead of searching the modules again.
 std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete);
+
+// The search of the modules one at a time: the code pass runs it for each
+// module on the thread that writes the module's code, once the symbols are
+// final. Different modules may be searched at the same time.
+class ModuleWarnings {
+public:
+    ModuleWarnings(const Assembler& a, bool complete);
+    ~ModuleWarnings();
+    ModuleWarnings(const ModuleWarnings&) = delete;
+    ModuleWarnings& operator=(const ModuleWarnings&) = delete;
+
+    void Search(size_t module);
+    // What the modules gave, then the warnings of the build as a whole, in
+    // store order.
+    std::vector<BuildWarning> Collect() const;
+    bool Complete() const { return complete_; }
+
+private:
+    struct Known;
+    const Assembler& a_;
+    const bool complete_;
+    std::unique_ptr<const Known> known_;
+    std::vector<std::vector<BuildWarning>> found_;
+};
 
 }  // namespace vexa

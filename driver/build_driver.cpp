@@ -96,6 +96,7 @@ void BuildDriver::ResetForBuild() {
     a.ResetAssembler();
     a.files = &files_;
     a.keepWordLines = s_.observer != nullptr;
+    a.searchWarnings = static_cast<bool>(s_.onBuildWarning);
     ResetLines(a);
     ClosePacketOutput(a);
     a.err.Reset();

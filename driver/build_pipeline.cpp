@@ -9,9 +9,6 @@ namespace vexa {
 OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo,
                              const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write) {
     RunPasses(a, insert, userInfo);
-    // The search for warnings is the helpers' last work in this build: they
-    // end after it, while the output is written.
-    if (a.pool) a.pool->EndAfterNextJob();
     if (afterPasses) afterPasses();
     OutputCounts counts = write();
     a.ResetAssembler();

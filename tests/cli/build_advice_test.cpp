@@ -164,5 +164,33 @@ TEST(BuildAdvice, WarningsOfManyModulesComeInStoreOrder) {
     EXPECT_EQ(r.err, expected);
 }
 
+// The modules are searched for warnings while their code is written; a fault
+// after that (a patch read at the end) still gives only the warnings that
+// need no final symbols: the halves that do not pair are left out.
+TEST(BuildAdvice, AFaultAfterTheCodeKeepsOnlyTheWarningsOfAFailedBuild) {
+    ScratchDir dir;
+    std::string list;
+    for (unsigned i = 0; i < 12; ++i) {
+        char file[16];
+        std::snprintf(file, sizeof file, "m%02u.vexa", i);
+        const char* source = "NOOP\n";
+        if (i == 0) source = "code_start 80010000\nvariables 80019000\ndword buf 0;\nNOOP\n";
+        if (i == 3) source = "LUI t0, buf_hi\nORI t0, t0, buf_lo\n";
+        if (i == 5) source = "bad: NOOP\n";
+        if (i == 11) source = "NOOP\nptcw 80010010 nothere\n";
+        dir.Write(file, source);
+        list += std::string(file) + "\n";
+    }
+    dir.Write("p.prj", list);
+    dir.Write("o.psx", std::string(64, '\0'));
+    const CommandResult r = RunVexa("build p.prj -o o.psx", dir.Path().string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "m11.vexa\n\nLine 2 error\nConstant name is not define\n");
+    EXPECT_EQ(r.err,
+              "m05.vexa:1: warning: label name 'bad' reads as the hexadecimal number 0xbad (2989), so it can never be "
+              "used: every 'bad' in an operand is that number\n");
+    EXPECT_EQ(ReadFile(dir.File("o.psx")), std::string(64, '\0'));
+}
+
 }  // namespace
 }  // namespace vexa::test
