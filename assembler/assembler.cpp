@@ -50,7 +50,7 @@ void Assembler::ResetAssembler() {
     modules = {};
     pool.reset();
     lineCount = 0;
-    codeBytes = {};
+    codeBytes.Clear();
     wordLines = {};
     moduleWarnings.reset();
     codeWordCount = 0;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembler/byte_buffer.h"
 #include "assembler/file_access.h"
 #include "assembler/records.h"
 #include "assembler/statement.h"
@@ -42,10 +43,10 @@ public:
     // code as the output writer writes it, which a new image takes over
     // without a copy. With keepWordLines, the store line of each word too,
     // for listings.
-    std::string codeBytes;
+    ByteBuffer codeBytes;
     uint32_t codeWordCount = 0;
     uint32_t CodeWord(size_t i) const {
-        const auto* b = reinterpret_cast<const unsigned char*>(codeBytes.data() + 4 * i);
+        const auto* b = reinterpret_cast<const unsigned char*>(codeBytes.Data() + 4 * i);
         return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
                (static_cast<uint32_t>(b[3]) << 24);
     }

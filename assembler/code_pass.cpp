@@ -155,10 +155,8 @@ std::vector<int32_t> EnteringLoads(const Assembler& a) {
 void CodePass(Assembler& a) {
     const size_t words = a.instructionLines + a.extraWords;
     // Room for the variables too, which a new image appends when they
-    // follow the code.
-    a.codeBytes.clear();
-    a.codeBytes.reserve(4 * words + a.variablesSize);
-    a.codeBytes.resize(4 * words);
+    // follow the code. Every byte of the code is written below.
+    a.codeBytes.SetUnwritten(4 * words, 4 * words + a.variablesSize);
     a.wordLines.clear();
     if (a.keepWordLines) a.wordLines.assign(words, 0);
     const std::vector<int32_t> entering = EnteringLoads(a);
@@ -173,7 +171,7 @@ void CodePass(Assembler& a) {
         a.pool.get(), a.modules.size(),
         [&](size_t m) {
             const SourceModule& module = a.modules[m];
-            CodeWriter writer{a, module, a.codeBytes.data(), a.wordLines, start, {}, module.firstRecord, module.firstWord};
+            CodeWriter writer{a, module, a.codeBytes.Data(), a.wordLines, start, {}, module.firstRecord, module.firstWord};
             writer.delay.loadedRegister = entering[m];
             writer.Module();
             if (warnings) warnings->Search(m);

@@ -320,7 +320,8 @@ struct OutputFileWriter {
             return false;
         }
         for (const ByteRun& run : job->runs) {
-            if (!WriteFully(file.Get(), run.bytes.data(), run.bytes.size(), &run.offset, error)) {
+            const std::string_view bytes = run.Bytes();
+            if (!WriteFully(file.Get(), bytes.data(), bytes.size(), &run.offset, error)) {
                 reason = Failed(error);
                 return false;
             }
@@ -406,7 +407,8 @@ struct OutputFileWriter {
         const int fd = Target().file_.Get();
         std::string error;
         for (const ByteRun& run : job->runs) {
-            if (!WriteFully(fd, run.bytes.data(), run.bytes.size(), job->insert ? &run.offset : nullptr, error)) {
+            const std::string_view bytes = run.Bytes();
+            if (!WriteFully(fd, bytes.data(), bytes.size(), job->insert ? &run.offset : nullptr, error)) {
                 reason = Failed(error);
                 return false;
             }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembler/byte_buffer.h"
 #include "files/paths.h"
 
 namespace vexa {
@@ -79,6 +80,10 @@ private:
 struct ByteRun {
     uint64_t offset = 0;
     std::string bytes;
+    // Bytes handed over without a copy (the code of a new image), written in
+    // place of `bytes` when there are any.
+    ByteBuffer handed{};
+    std::string_view Bytes() const { return handed.Empty() ? std::string_view(bytes) : handed.View(); }
 };
 
 // One file to write. With `insert` the runs are applied, in order, to a copy

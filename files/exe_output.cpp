@@ -56,7 +56,7 @@ void RequireCodeStart(Assembler& a) {
 
 }  // namespace
 
-std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string image) {
+std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view image) {
     RequireCodeStart(a);
     PsxExeHeader h;
     h.tAddr = a.codeStart;
@@ -74,8 +74,11 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string imag
     h.tSize = static_cast<uint32_t>(size);
     h.sAddr = options.stack;
     h.region = std::string(kPsxExeDefaultRegion);
-    image.resize(h.tSize, '\0');
-    return EncodePsxExeHeader(h) + image;
+    std::string file = EncodePsxExeHeader(h);
+    const size_t header = file.size();
+    file.append(image.substr(0, std::min<size_t>(image.size(), h.tSize)));
+    file.resize(header + h.tSize, '\0');
+    return file;
 }
 
 ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_view outputPath,

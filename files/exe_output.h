@@ -31,7 +31,7 @@ struct ExeOptions {
 // The whole file of a new EXE: the header, the image, zero bytes up to whole
 // pages. Raises when the code start is not set, the entry label is no label,
 // or the loaded area does not fit in RAM.
-std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string image);
+std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view image);
 
 // The EXE an insert goes into, as it was before the insert.
 struct ExeTarget {

@@ -139,7 +139,7 @@ void AppendZeroTerminated(std::string& out, const std::string& text) {
 }
 
 // The code words in one piece.
-std::string CodeBytes(const Assembler& a) { return a.codeBytes.substr(0, 4u * size_t{a.codeWordCount}); }
+std::string CodeBytes(const Assembler& a) { return std::string(a.codeBytes.View().substr(0, 4u * size_t{a.codeWordCount})); }
 
 // Reads a file that was measured earlier; a changed size is an error.
 std::string ReadMeasuredFile(Assembler& a, const std::string& path, uint32_t size, int32_t missingCode,
@@ -262,18 +262,18 @@ std::vector<Chunk> InsertChunks(Assembler& a, uint64_t fileSize, const ExeTarget
 
 // The whole new file in memory: the code, then the variables at their offset
 // (zero bytes between; where they overlap the code, they prevail).
-std::string NewImage(Assembler& a) {
+ByteBuffer NewImage(Assembler& a) {
     const std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, PlainAddress(a.codeStart), 0);
     const uint64_t codeSize = 4ull * a.codeWordCount;
     // The code passes its bytes on: the image is the code with the variables
     // appended where they follow it, or written at their offset.
-    std::string image = std::move(a.codeBytes);
-    a.codeBytes = {};
-    image.resize(static_cast<size_t>(codeSize));
+    ByteBuffer image = std::move(a.codeBytes);
+    a.codeBytes.Clear();
+    image.Resize(static_cast<size_t>(codeSize));
     if (variables.empty()) return image;
-    if (image.size() < variablesOffset + variables.size()) image.resize(variablesOffset + variables.size(), '\0');
-    std::memcpy(image.data() + variablesOffset, variables.data(), variables.size());
+    if (image.Size() < variablesOffset + variables.size()) image.Resize(variablesOffset + variables.size());
+    std::memcpy(image.Data() + variablesOffset, variables.data(), variables.size());
     return image;
 }
 
@@ -327,10 +327,14 @@ OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert,
         image.runs = InsertChunks(a, image.target.Size(), nullptr);
     } else {
         counts = ComputeByteCounts(a);
-        std::string bytes = NewImage(a);
-        if (plan.exe.enabled) bytes = WrapNewExe(a, plan.exe, std::move(bytes));
+        ByteRun run;
+        run.handed = NewImage(a);
+        if (plan.exe.enabled) {
+            run.bytes = WrapNewExe(a, plan.exe, run.handed.View());
+            run.handed.Clear();
+        }
         image.target = OpenTarget(a, outputPath, false);
-        image.runs.push_back({0, std::move(bytes)});
+        image.runs.push_back(std::move(run));
     }
     std::vector<OutputJob> extras = PrepareExtras(a, image.target, plan);
     WriteJobs(a, std::move(image), std::move(extras), plan);
