@@ -12,20 +12,16 @@ namespace vexa {
 
 void AddressPass(Assembler& a) {
     int32_t word = 0;  // the word index of the next instruction
-    a.records.clear();
-    size_t queued = 0;
     size_t labels = 0;
-    for (const SourceModule& module : a.modules) {
-        queued += module.queuedLines;
-        labels += module.labels;
-    }
-    // A queued line has one record or two.
-    a.records.reserve(2 * queued);
+    for (const SourceModule& module : a.modules) labels += module.labels;
     a.symbolTable.Reserve(a.symbolTable.size() + labels);
     for (SourceModule& module : a.modules) {
         module.firstWord = static_cast<uint32_t>(word);
-        module.firstRecord = static_cast<uint32_t>(a.records.size());
         module.exitLoad = -1;
+        // A queued line has one record or two; the module has room for two.
+        std::vector<InstructionRecord>& records = module.records;
+        records.resize(2 * size_t{module.queuedLines});
+        size_t made = 0;
         for (const Statement& statement : module.statements) {
             switch (statement.kind) {
                 case StatementKind::Directive: continue;
@@ -61,14 +57,15 @@ void AddressPass(Assembler& a) {
                 ParseOperands(env, statement.index, module.TextOf(statement), BuildContext(word, 0), record, lui);
             if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
             if (twoWords) {
-                a.records.push_back(lui);
+                records[made++] = lui;
                 ++a.extraWords;
                 ++word;
             }
-            a.records.push_back(record);
+            records[made++] = record;
             module.exitLoad = LoadedBy(record);
             ++word;
         }
+        records.resize(made);
     }
 }
 

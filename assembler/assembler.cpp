@@ -44,7 +44,6 @@ void Assembler::ResetAssembler() {
     symbolTable.clear();
     variables = {};
     includedFiles = {};
-    records = {};
     pointerInits = {};
     patches = {};
     modules = {};

@@ -67,9 +67,6 @@ public:
 
     std::vector<VariableRecord> variables;
     std::vector<VariableRecord> includedFiles;
-    // The records of pseudo-instruction and load/store lines, in line order:
-    // the LUI of a two-word form comes before the line's own record.
-    std::vector<InstructionRecord> records;
     std::vector<PointerInitRecord> pointerInits;
     std::vector<PatchRecord> patches;
 

@@ -111,11 +111,11 @@ struct CodeWriter {
             Emit(env, record);
             return;
         }
-        InstructionRecord record = a.records[nextRecord++];
+        InstructionRecord record = module.records[nextRecord++];
         if (record.index == kRowLUI) {
             // The LUI of a two-word form takes the high half, the line's own
             // record the low half.
-            InstructionRecord own = a.records[nextRecord++];
+            InstructionRecord own = module.records[nextRecord++];
             ResolveFixup(env, record, &own, BuildContext(word, 0));
             Emit(env, record);
             ClearLineMarks(err);
@@ -171,7 +171,7 @@ void CodePass(Assembler& a) {
         a.pool.get(), a.modules.size(),
         [&](size_t m) {
             const SourceModule& module = a.modules[m];
-            CodeWriter writer{a, module, a.codeBytes.Data(), a.wordLines, start, {}, module.firstRecord, module.firstWord};
+            CodeWriter writer{a, module, a.codeBytes.Data(), a.wordLines, start, {}, 0, module.firstWord};
             writer.delay.loadedRegister = entering[m];
             writer.Module();
             if (warnings) warnings->Search(m);
@@ -180,6 +180,7 @@ void CodePass(Assembler& a) {
             done.runs = {};
             done.words = {};
             done.wordLines = {};
+            done.records = {};
         },
         failures);
     for (const std::exception_ptr& failure : failures) {
@@ -188,7 +189,6 @@ void CodePass(Assembler& a) {
     a.moduleWarnings = std::move(warnings);
     if (a.instructionLines != 0) ClearLineMarks(a.err);
     a.codeWordCount = static_cast<uint32_t>(words);
-    a.records = {};
 }
 
 void RunPasses(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {

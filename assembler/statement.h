@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "isa/instruction_record.h"
+
 namespace vexa {
 
 enum class StatementKind : uint8_t { Directive, Label, Instruction, Words };
@@ -64,6 +66,11 @@ struct SourceModule {
     std::vector<uint16_t> wordLines;
     // Loads and stores among the encoded lines, in line order.
     std::vector<EncodedOffset> encodedOffsets;
+    // The records of the queued lines in line order, the LUI of a two-word
+    // form before the line's own: the address pass makes them and the code
+    // pass completes them. Room for two a line is made as the module is read,
+    // so that the thread that reads it is the one that touches its pages.
+    std::vector<InstructionRecord> records;
     uint32_t firstLine = 0;
     uint32_t lineCount = 0;
     // Lines that are neither blank, comment nor directive: one word each
@@ -73,11 +80,9 @@ struct SourceModule {
     // loads and stores: what the address pass enters and queues.
     uint32_t labels = 0;
     uint32_t queuedLines = 0;
-    // Where the module's words and queued records begin, and the register
-    // that its last word loads (0 for none; -1 when it has no words); set by
-    // the address pass.
+    // Where the module's words begin, and the register that its last word
+    // loads (0 for none; -1 when it has no words); set by the address pass.
     uint32_t firstWord = 0;
-    uint32_t firstRecord = 0;
     int32_t exitLoad = -1;
 
     std::string_view TextOf(const Statement& s) const { return std::string_view(texts).substr(s.offset, s.length); }

@@ -178,6 +178,7 @@ void ClearModule(SourceModule& module) {
     module.wordLines.clear();
     module.texts.clear();
     module.encodedOffsets.clear();
+    module.records.clear();
 }
 }  // namespace
 
@@ -219,6 +220,7 @@ bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLi
     module.runs.shrink_to_fit();
     module.texts.shrink_to_fit();
     module.encodedOffsets.shrink_to_fit();
+    module.records.resize(2 * size_t{module.queuedLines});
     return true;
 }
 

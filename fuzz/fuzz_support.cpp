@@ -66,7 +66,7 @@ void BuildAndCheck(FuzzApp& f, const std::string& input, const std::string& outp
     // Success and failure both end in the reset state.
     const Assembler& a = f.app.GetAssembler();
     if (!a.symbolTable.empty() || !a.variables.empty() || !a.includedFiles.empty() || !a.patches.empty() ||
-        !a.records.empty() || !a.pointerInits.empty() || a.lineCount != 0 ||
+        !a.modules.empty() || !a.pointerInits.empty() || a.lineCount != 0 ||
         a.codeStartGiven || a.fileIndexGiven || a.variablesStartGiven) {
         Fail("the build left assembler state behind", text);
     }

@@ -201,7 +201,7 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
     // The next build starts from the reset state.
     const Assembler& a = t.app.GetAssembler();
     EXPECT_TRUE(a.symbolTable.empty());
-    EXPECT_TRUE(a.variables.empty() && a.patches.empty() && a.records.empty());
+    EXPECT_TRUE(a.variables.empty() && a.patches.empty() && a.modules.empty());
     EXPECT_EQ(a.codeStart, 0u);
     EXPECT_EQ(a.fileIndex, 0xF800u);
 }
