@@ -15,10 +15,12 @@ const std::array<std::string_view, 21> KeywordTable = {
 
 namespace {
 constexpr bool RegisterSlotsApart() {
-    for (uint8_t entry : register_slots::kTable) {
-        if (entry == 0xFF) return false;
+    size_t filled = 0;
+    for (uint32_t entry : register_slots::kTable) {
+        if (entry == 0) return false;
+        if (entry != register_slots::kFreeSlot) ++filled;
     }
-    return true;
+    return filled == register_slots::kNames.size();
 }
 static_assert(RegisterSlotsApart(), "two register names share a slot");
 }  // namespace

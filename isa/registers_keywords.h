@@ -33,17 +33,23 @@ constexpr uint32_t PairKey(std::string_view name) {
     return (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 8) | static_cast<unsigned char>(name[1]);
 }
 
-// The register of a two-byte key: its number plus one in a table indexed by
-// a small hash of the key, 0 where no register lies. The hash keeps the names
-// apart, which registers_keywords.cpp checks.
+// The register of a two-byte key, in a table indexed by a small hash of the
+// key: each slot holds the key of its register above the register's number,
+// so that a lookup compares the key in the slot it reads. A free slot holds
+// a key no text has. The hash keeps the names apart, which
+// registers_keywords.cpp checks.
 constexpr size_t kSlots = 128;
 constexpr size_t Slot(uint32_t key) { return ((key * 0x9E3779B1u) >> 20) & (kSlots - 1); }
+constexpr uint32_t kFreeSlot = ~0u;
+constexpr uint32_t SlotEntry(uint32_t key, uint32_t number) { return (key << 8) | number; }
 
-inline constexpr std::array<uint8_t, kSlots> kTable = [] {
-    std::array<uint8_t, kSlots> table{};
-    for (size_t i = 0; i < kNames.size(); ++i) {
+inline constexpr std::array<uint32_t, kSlots> kTable = [] {
+    std::array<uint32_t, kSlots> table{};
+    table.fill(kFreeSlot);
+    for (uint32_t i = 0; i < kNames.size(); ++i) {
         const size_t slot = Slot(PairKey(kNames[i]));
-        table[slot] = table[slot] == 0 ? static_cast<uint8_t>(i + 1) : 0xFF;
+        // A second name in one slot leaves the slot marked as shared (0).
+        table[slot] = table[slot] == kFreeSlot ? SlotEntry(PairKey(kNames[i]), i) : 0;
     }
     return table;
 }();
@@ -54,9 +60,9 @@ inline constexpr std::array<uint8_t, kSlots> kTable = [] {
 inline int32_t RegisterNumber(std::string_view text) {
     if (text.size() != 2) return -1;
     const uint32_t key = register_slots::PairKey(text);
-    const uint8_t entry = register_slots::kTable[register_slots::Slot(key)];
-    if (entry == 0 || register_slots::PairKey(register_slots::kNames[entry - 1]) != key) return -1;
-    return entry - 1;
+    const uint32_t entry = register_slots::kTable[register_slots::Slot(key)];
+    if ((entry >> 8) != key) return -1;
+    return static_cast<int32_t>(entry & 0xFF);
 }
 // Register number of the text, or -1 after marking the register error of the
 // current position (build kind, the given line). Counts the operand in regIndex.
