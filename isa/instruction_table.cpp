@@ -185,20 +185,23 @@ constexpr MnemonicIndex kMnemonicIndex;
 
 uint32_t FindMnemonic(std::string_view line) {
     // The key of the text before the first space; a name that is longer than
-    // any mnemonic, or that holds a zero byte, is none.
+    // any mnemonic, or that holds a zero byte, is none. A key packs the bytes
+    // of a name one below the other, and no mnemonic holds a zero byte: a
+    // name with a zero byte after its first byte has the key of no mnemonic,
+    // so only a zero first byte (which the key would drop: "\0ADD" packs as
+    // "ADD") needs to be looked for.
+    if (!line.empty() && line.front() == '\0') return kEndMarkerIndex;
     if constexpr (std::endian::native == std::endian::little) {
         // A line of eight bytes or more is read as one integer, searched at
-        // once for its first space and any zero byte.
+        // once for its first space.
         static_assert(kLongestName == sizeof(uint64_t), "a name must fill one integer at most");
         if (line.size() >= kLongestName) {
             uint64_t chunk = 0;
             std::memcpy(&chunk, line.data(), sizeof chunk);
             const uint64_t spaces = ByteFlags(chunk, ' ');
-            const uint64_t zeros = ZeroByteFlags(chunk);
             const size_t length = spaces != 0 ? static_cast<size_t>(std::countr_zero(spaces)) / 8 : kLongestName;
             if (length == 0) return kEndMarkerIndex;
             if (length == kLongestName && line.size() > kLongestName && line[kLongestName] != ' ') return kEndMarkerIndex;
-            if (zeros != 0 && static_cast<size_t>(std::countr_zero(zeros)) / 8 < length) return kEndMarkerIndex;
             // The first byte of the line is the lowest of the integer and the
             // highest of the key.
             return kMnemonicIndex.Find(__builtin_bswap64(chunk) >> (8 * (kLongestName - length)));
@@ -207,9 +210,8 @@ uint32_t FindMnemonic(std::string_view line) {
     uint64_t key = 0;
     size_t length = 0;
     for (; length < line.size() && line[length] != ' '; ++length) {
-        const char c = line[length];
-        if (length == kLongestName || c == '\0') return kEndMarkerIndex;
-        key = (key << 8) | static_cast<unsigned char>(c);
+        if (length == kLongestName) return kEndMarkerIndex;
+        key = (key << 8) | static_cast<unsigned char>(line[length]);
     }
     if (length == 0) return kEndMarkerIndex;
     return kMnemonicIndex.Find(key);
