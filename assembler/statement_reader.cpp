@@ -17,26 +17,58 @@ namespace vexa {
 
 namespace {
 
-// The LF that ends the line starting at `p`, or `end`; `holdsAt` tells
-// whether an '@' comes before it, so that the encoder need not look for an
-// absolute target in a line that has none. Lines are short, so this looks
-// at sixteen bytes at a time itself (where the processor compares as many
-// at once; nearly every line ends in its first chunk) instead of calling
-// memchr for each of them. Eight bytes at a time (ByteFlags) otherwise, and
-// near the end of the text.
-inline const char* LineEnd(const char* p, const char* const end, bool& holdsAt) {
-    holdsAt = false;
+// What LineEnd finds on the way: whether an '@' comes before the LF, so that
+// the encoder need not look for an absolute target in a line that has none,
+// and, when the line's first sixteen bytes tell it, how many bytes come
+// before its first space or its end (the length of its mnemonic's name).
+struct LineFacts {
+    static constexpr size_t kUnknownName = SIZE_MAX;
+    bool holdsAt = false;
+    size_t nameLength = kUnknownName;
+};
+
 #if defined(__SSE2__)
-    while (end - p >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto lf = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
-        const auto at = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('@'))));
+// The bytes of the sixteen at `p` that equal `c`, one bit each.
+inline uint32_t BytesEqual(__m128i chunk, char c) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
+}
+inline __m128i Chunk16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
+// The LF that ends the line starting at `p`, or `end`. Lines are short, so
+// this looks at sixteen bytes at a time itself (where the processor compares
+// as many at once; nearly every line ends in its first chunk) instead of
+// calling memchr for each of them. Eight bytes at a time (ByteFlags)
+// otherwise, and near the end of the text.
+inline const char* LineEnd(const char* p, const char* const end, LineFacts& facts) {
+    facts = LineFacts{};
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        // The first chunk starts the line: its spaces tell the name's length.
+        const __m128i chunk = Chunk16(p);
+        const uint32_t lf = BytesEqual(chunk, '\n');
+        const uint32_t at = BytesEqual(chunk, '@');
+        const uint32_t spaces = BytesEqual(chunk, ' ');
+        // A name of sixteen bytes or more is no mnemonic's, so 16 serves as
+        // its length when the chunk holds neither space nor LF.
+        facts.nameLength = static_cast<size_t>(std::countr_zero(spaces | lf | 0x10000u));
         if (lf != 0) {
             // The bits below the lowest LF's.
-            holdsAt = holdsAt || (at & ((lf & (0u - lf)) - 1)) != 0;
+            facts.holdsAt = (at & ((lf & (0u - lf)) - 1)) != 0;
             return p + std::countr_zero(lf);
         }
-        holdsAt = holdsAt || at != 0;
+        facts.holdsAt = at != 0;
+        p += 16;
+    }
+    while (end - p >= 16) {
+        const __m128i chunk = Chunk16(p);
+        const uint32_t lf = BytesEqual(chunk, '\n');
+        const uint32_t at = BytesEqual(chunk, '@');
+        if (lf != 0) {
+            facts.holdsAt = facts.holdsAt || (at & ((lf & (0u - lf)) - 1)) != 0;
+            return p + std::countr_zero(lf);
+        }
+        facts.holdsAt = facts.holdsAt || at != 0;
         p += 16;
     }
 #endif
@@ -47,14 +79,14 @@ inline const char* LineEnd(const char* p, const char* const end, bool& holdsAt) 
             const uint64_t lf = ByteFlags(chunk, '\n');
             const uint64_t at = ByteFlags(chunk, '@');
             if (lf != 0) {
-                holdsAt = holdsAt || (at != 0 && std::countr_zero(at) < std::countr_zero(lf));
+                facts.holdsAt = facts.holdsAt || (at != 0 && std::countr_zero(at) < std::countr_zero(lf));
                 return p + std::countr_zero(lf) / 8;
             }
-            holdsAt = holdsAt || at != 0;
+            facts.holdsAt = facts.holdsAt || at != 0;
             p += 8;
         }
     }
-    for (; p < end && *p != '\n'; ++p) holdsAt = holdsAt || *p == '@';
+    for (; p < end && *p != '\n'; ++p) facts.holdsAt = facts.holdsAt || *p == '@';
     return p;
 }
 
@@ -116,9 +148,13 @@ struct Reader {
     }
 
     // Most lines start with a mnemonic: that case is kept small, so that it
-    // is part of the reader's loop, and the rest is read apart.
-    void Line(uint32_t i, std::string_view line, bool holdsAt) {
-        const uint32_t row = FindMnemonic(line);
+    // is part of the reader's loop, and the rest is read apart. A line whose
+    // name's length LineEnd found has eight bytes or more after its start.
+    void Line(uint32_t i, std::string_view line, const LineFacts& facts) {
+        const bool holdsAt = facts.holdsAt;
+        const uint32_t row = facts.nameLength != LineFacts::kUnknownName
+                                 ? FindMnemonicOfLength(line.data(), facts.nameLength)
+                                 : FindMnemonic(line);
         if (row == kEndMarkerIndex) {
             LineWithoutMnemonic(i, line, holdsAt);
             return;
@@ -206,10 +242,10 @@ bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLi
             return false;
         }
         while (p < end && *p == ' ') ++p;
-        bool holdsAt = false;
-        const char* const lineEnd = LineEnd(p, end, holdsAt);
+        LineFacts facts;
+        const char* const lineEnd = LineEnd(p, end, facts);
         const std::string_view line(p, static_cast<size_t>(lineEnd - p));
-        if (!line.empty() && line.front() != '#' && line.front() != ';') reader.Line(i, line, holdsAt);
+        if (!line.empty() && line.front() != '#' && line.front() != ';') reader.Line(i, line, facts);
         if (lineEnd == end) break;
         p = lineEnd + 1;
     }

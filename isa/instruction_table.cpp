@@ -217,6 +217,17 @@ uint32_t FindMnemonic(std::string_view line) {
     return kMnemonicIndex.Find(key);
 }
 
+uint32_t FindMnemonicOfLength(const char* text, size_t length) {
+    // As FindMnemonic, once the first space is found.
+    if (length == 0 || length > kLongestName || text[0] == '\0') return kEndMarkerIndex;
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t chunk = 0;
+        std::memcpy(&chunk, text, sizeof chunk);
+        return kMnemonicIndex.Find(__builtin_bswap64(chunk) >> (8 * (kLongestName - length)));
+    }
+    return FindMnemonic({text, length});
+}
+
 bool FindDelayedLoad(uint32_t code) {
     // The codes of the delayed-load rows as bits of one mask; every opcode
     // is below 64.

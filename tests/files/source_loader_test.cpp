@@ -127,6 +127,44 @@ TEST(LineStore, AnAbsoluteTargetWaitsWhereverItFallsInTheText) {
     }
 }
 
+// The reader takes the length of a line's mnemonic from the first sixteen
+// bytes it searches for the LF, where sixteen bytes are left in the text,
+// and finds it by itself near the end of the text: each line reads the same
+// followed by a long comment and as the text's last line. A name longer
+// than a mnemonic's, one that the first chunk does not end, one cut short
+// (SYSCALLX is not SYSCALL) and one with a zero byte is no mnemonic's.
+TEST(LineStore, AMnemonicIsFoundWhereverTheLineEnds) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"NOOP", {"0 W1:1"}},
+        {"ADDIU t0, t0, 1", {"0 W1:1"}},
+        {"ADDIU t0, t0, 10000", {"0 I5 t0, t0, 10000"}},
+        {"SYSCALL", {"0 I103 "}},
+        {"SYSCALL 1", {"0 W1:1"}},
+        {"SYSCALLX 1", {"0 I110 SYSCALLX 1"}},
+        {"SYSCALL1 1", {"0 I110 SYSCALL1 1"}},
+        {"ADDIUADDIUADDIU t0", {"0 I110 ADDIUADDIUADDIU t0"}},
+        {"ADDIUADDIUADDIUX t0", {"0 I110 ADDIUADDIUADDIUX t0"}},
+        {"ADDIUADDIUADDIUXY", {"0 I110 ADDIUADDIUADDIUXY"}},
+        {"JR", {"0 I80 "}},
+        {"JR ra", {"0 W1:1"}},
+        {"JR\tra", {"0 I110 JR\tra"}},
+        {"\0JR ra"s, {"0 I110 \0JR ra"s}},
+        {"J\0R ra"s, {"0 I110 J\0R ra"s}},
+        {"JR\0 ra"s, {"0 I110 JR\0 ra"s}},
+        {"x: JR ra", {"0 L0 x", "0 W1:1"}},
+        {"word w 1;", {"0 D3 w 1;"}},
+    };
+    ScratchDir dir;
+    Assembler a;
+    for (const auto& [line, expected] : cases) {
+        for (const std::string& text : {line + "\n; a comment of sixteen bytes and more", line}) {
+            LoadSource(a, dir.Write("a.vexa", text));
+            EXPECT_EQ(StatementTexts(a), expected) << '"' << text << '"';
+        }
+    }
+}
+
 TEST(Paths, WindowsRulesWithPosixSeparators) {
     EXPECT_EQ(DirectoryOf("C:\\work\\main.vexa"), "C:\\work\\");
     EXPECT_EQ(FileNameOf("C:\\work\\main.vexa"), "main.vexa");
