@@ -49,34 +49,54 @@ const std::array<RowFacts, kInstructionCount> kRowFacts = [] {
 
 bool IsRegister(int32_t field) { return static_cast<uint32_t>(field) <= 31; }
 
-// The registers of the record's first `count` register fields, as the
-// load-delay check compares them.
-bool RegisterUses(const InstructionRecord& record, uint32_t count, uint32_t& uses) {
+// What a word is made of: its row and operand fields, as in an
+// InstructionRecord. The direct reading fills no more than these.
+struct WordFields {
+    uint32_t index = 0;
+    int32_t op1 = 0;
+    int32_t op2 = 0;
+    int32_t op3 = 0;
+};
+
+WordFields FieldsOf(const InstructionRecord& record) { return {record.index, record.op1, record.op2, record.op3}; }
+
+// The registers of the first `count` register fields, as the load-delay
+// check compares them.
+bool RegisterUses(const WordFields& fields, uint32_t count, uint32_t& uses) {
     uses = 0;
     if (count >= 1) {
-        if (!IsRegister(record.op1)) return false;
-        uses |= 1u << record.op1;
+        if (!IsRegister(fields.op1)) return false;
+        uses |= 1u << fields.op1;
     }
     if (count >= 2) {
-        if (!IsRegister(record.op2)) return false;
-        uses |= 1u << record.op2;
+        if (!IsRegister(fields.op2)) return false;
+        uses |= 1u << fields.op2;
     }
     if (count >= 3) {
-        if (!IsRegister(record.op3)) return false;
-        uses |= 1u << record.op3;
+        if (!IsRegister(fields.op3)) return false;
+        uses |= 1u << fields.op3;
     }
     return true;
 }
 
-bool Word(const InstructionRecord& record, LineWords& out) {
+// The next word, with the registers that the load-delay check compares and
+// the register that the word loads; false when a field that must be a
+// register is none. A record's register count is its row's (RegisterCount,
+// as ParseOperands gives it), so the row tells the register fields.
+bool Word(const WordFields& fields, LineWords& out) {
     const uint32_t i = out.count;
-    const RowFacts& facts = kRowFacts[record.index];
-    if (!RegisterUses(record, std::min<uint32_t>(record.regcount, 3), out.uses[i])) return false;
+    const RowFacts& facts = kRowFacts[fields.index];
+    if (!RegisterUses(fields, std::min<uint32_t>(facts.registerCount, 3), out.uses[i])) return false;
     out.loads[i] = 0;
     if (facts.delayedLoad) {
-        if (!IsRegister(record.op1)) return false;
-        out.loads[i] = static_cast<uint8_t>(record.op1);
+        if (!IsRegister(fields.op1)) return false;
+        out.loads[i] = static_cast<uint8_t>(fields.op1);
     }
+    InstructionRecord record;
+    record.index = fields.index;
+    record.op1 = fields.op1;
+    record.op2 = fields.op2;
+    record.op3 = fields.op3;
     out.word[i] = PackWord(record);
     out.count = i + 1;
     return true;
@@ -163,7 +183,7 @@ private:
     int parentheses_ = 0;
 };
 
-bool ReadNative(const InstructionDef& row, std::string_view operands, InstructionRecord& rec) {
+bool ReadNative(const InstructionDef& row, std::string_view operands, WordFields& rec) {
     NativeLine line(operands);
     switch (row.syntax) {
         case kNoOperands: return true;
@@ -186,8 +206,8 @@ bool ReadNative(const InstructionDef& row, std::string_view operands, Instructio
 // Loads, stores and SZB/SZH/SZW with a number as offset, as the address pass
 // reads them; `lui` receives the first word of the two-word form, and
 // `offsetToken` the offset as written.
-bool ReadLoadStore(const InstructionDef& row, std::string_view operands, InstructionRecord& rec,
-                   InstructionRecord& lui, bool& twoWords, std::string_view& offsetToken) {
+bool ReadLoadStore(const InstructionDef& row, std::string_view operands, WordFields& rec, WordFields& lui,
+                   bool& twoWords, std::string_view& offsetToken) {
     NativeLine line(operands);
     const bool zeroStore = row.kind == kPseudoSZX;
     if (!zeroStore && !line.Register(rec.op1)) return false;
@@ -212,15 +232,14 @@ bool ReadLoadStore(const InstructionDef& row, std::string_view operands, Instruc
     // A store without a base register addresses through at.
     if (!baseGiven && IsStoreCode(row.code)) rec.op2 = 1;
     lui.index = kRowLUI;
-    lui.regcount = 1;
     lui.op1 = rec.op2;
     SplitValue(value, false, lui.op3, rec.op3);
     return true;
 }
 
 // LI and LA with a number, as the address pass reads them.
-bool ReadLoadImmediate(const InstructionDef& row, NativeLine& line, std::string_view second, InstructionRecord& rec,
-                       InstructionRecord& lui, bool& twoWords) {
+bool ReadLoadImmediate(const InstructionDef& row, NativeLine& line, std::string_view second, WordFields& rec,
+                       WordFields& lui, bool& twoWords) {
     const int32_t base = RegisterNumber(second);
     const bool baseGiven = base >= 1;
     std::string_view text = second;
@@ -234,7 +253,6 @@ bool ReadLoadImmediate(const InstructionDef& row, NativeLine& line, std::string_
     if (twoWords) {
         if (!baseGiven) rec.op2 = rec.op1;
         lui.index = kRowLUI;
-        lui.regcount = 1;
         lui.op1 = rec.op2;
         SplitValue(value, row.kind == kPseudoLI, lui.op3, rec.op3);
         return true;
@@ -246,7 +264,7 @@ bool ReadLoadImmediate(const InstructionDef& row, NativeLine& line, std::string_
 
 // The pseudo-instructions whose operands are registers and numbers, as the
 // address pass reads them; the branches and the rest go to the operand rules.
-bool ReadPseudo(const InstructionDef& row, std::string_view operands, InstructionRecord& rec, InstructionRecord& lui,
+bool ReadPseudo(const InstructionDef& row, std::string_view operands, WordFields& rec, WordFields& lui,
                 bool& twoWords) {
     NativeLine line(operands);
     const uint32_t kind = row.kind;
@@ -328,10 +346,9 @@ bool ReadPseudo(const InstructionDef& row, std::string_view operands, Instructio
 bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, bool mayHoldAt) {
     if (mayHoldAt && NamesAbsoluteTarget(operands)) return false;
     const InstructionDef& def = InstructionTable[row];
-    InstructionRecord record;
+    WordFields record;
     record.index = row;
-    record.regcount = kRowFacts[row].registerCount;
-    InstructionRecord lui;
+    WordFields lui;
     bool twoWords = false;
     bool read = false;
     if (def.syntax == 'D') {
@@ -365,8 +382,8 @@ bool EncodeByOperandRules(uint32_t row, std::string_view operands, LineWords& ou
     }
     if (lookup.asked || HasMarks(scratch) || record.pending || (twoWords && lui.pending)) return false;
     out.count = 0;
-    if (twoWords && !Word(lui, out)) return false;
-    return Word(record, out);
+    if (twoWords && !Word(FieldsOf(lui), out)) return false;
+    return Word(FieldsOf(record), out);
 }
 
 }  // namespace vexa
