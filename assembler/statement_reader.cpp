@@ -53,8 +53,8 @@ inline const char* LineEnd(const char* p, const char* const end, LineFacts& fact
         // its length when the chunk holds neither space nor LF.
         facts.nameLength = static_cast<size_t>(std::countr_zero(spaces | lf | 0x10000u));
         if (lf != 0) {
-            // The bits below the lowest LF's.
-            facts.holdsAt = (at & ((lf & (0u - lf)) - 1)) != 0;
+            // Seldom any '@' at all: the positions are compared only then.
+            facts.holdsAt = at != 0 && std::countr_zero(at) < std::countr_zero(lf);
             return p + std::countr_zero(lf);
         }
         facts.holdsAt = at != 0;
@@ -65,7 +65,7 @@ inline const char* LineEnd(const char* p, const char* const end, LineFacts& fact
         const uint32_t lf = BytesEqual(chunk, '\n');
         const uint32_t at = BytesEqual(chunk, '@');
         if (lf != 0) {
-            facts.holdsAt = facts.holdsAt || (at & ((lf & (0u - lf)) - 1)) != 0;
+            facts.holdsAt = facts.holdsAt || (at != 0 && std::countr_zero(at) < std::countr_zero(lf));
             return p + std::countr_zero(lf);
         }
         facts.holdsAt = facts.holdsAt || at != 0;
