@@ -130,7 +130,7 @@ struct Reader {
         // The run's fault is its first word that names the register that the
         // word before it loads (lastLoad is 0 at the run's start).
         for (uint32_t i = 0; i < words.count; ++i) {
-            if (run.faultLine < 0 && lastLoad != 0 && ((words.uses[i] >> lastLoad) & 1u) != 0) {
+            if (lastLoad != 0 && ((words.uses[i] >> lastLoad) & 1u) != 0 && run.faultLine < 0) {
                 run.faultLine = static_cast<int16_t>(line);
             }
             lastLoad = words.loads[i];
