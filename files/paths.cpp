@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -104,12 +103,8 @@ FileIdentity IdentityFrom(const struct stat& info, std::string name) {
     return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::move(name)};
 }
 
-namespace {
-
-// Reads the file to its end into `bytes` (a std::string or FileBytes).
-template <typename Bytes>
-bool ReadWholeFileInto(std::string_view path, Bytes& bytes, std::string* reason, uint64_t limit,
-                       FileIdentity* identity) {
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason, uint64_t limit,
+                   FileIdentity* identity) {
     struct stat info {};
     const int fd = OpenInput(path, info, reason);
     if (fd < 0) return false;
@@ -142,48 +137,17 @@ bool ReadWholeFileInto(std::string_view path, Bytes& bytes, std::string* reason,
     return true;
 }
 
-// CR LF becomes LF; a CR not followed by LF stays. Returns the new size.
-size_t TurnCrLfIntoLf(char* text, size_t size) {
-    const std::string_view view(text, size);
-    size_t out = view.find('\r');
-    if (out == std::string_view::npos) return size;
-    for (size_t i = out; i < size; ++i) {
-        if (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n') continue;
+bool ReadTextFile(std::string_view path, std::string& text, std::string* reason, FileIdentity* identity) {
+    if (!ReadWholeFile(path, text, reason, UINT64_MAX, identity)) return false;
+    // CR LF becomes LF; a CR not followed by LF stays.
+    size_t out = text.find('\r');
+    if (out == std::string::npos) return true;
+    for (size_t i = out; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         text[out++] = text[i];
     }
-    return out;
-}
-
-template <typename Bytes>
-bool ReadTextFileInto(std::string_view path, Bytes& text, std::string* reason, FileIdentity* identity) {
-    if (!ReadWholeFileInto(path, text, reason, UINT64_MAX, identity)) return false;
-    text.resize(TurnCrLfIntoLf(text.data(), text.size()));
+    text.resize(out);
     return true;
-}
-
-}  // namespace
-
-bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason, uint64_t limit,
-                   FileIdentity* identity) {
-    return ReadWholeFileInto(path, bytes, reason, limit, identity);
-}
-
-bool ReadTextFile(std::string_view path, std::string& text, std::string* reason, FileIdentity* identity) {
-    return ReadTextFileInto(path, text, reason, identity);
-}
-
-void FileBytes::resize(size_t size) {
-    if (size > capacity_) {
-        std::unique_ptr<char[]> room = std::make_unique_for_overwrite<char[]>(size);
-        if (size_ != 0) std::memcpy(room.get(), data_.get(), size_);
-        data_ = std::move(room);
-        capacity_ = size;
-    }
-    size_ = size;
-}
-
-bool ReadTextFile(std::string_view path, FileBytes& text, std::string* reason, FileIdentity* identity) {
-    return ReadTextFileInto(path, text, reason, identity);
 }
 
 bool MeasureFile(std::string_view path, uint64_t& size, std::string* reason) {

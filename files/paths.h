@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,31 +44,6 @@ bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reaso
                    uint64_t limit = UINT64_MAX, FileIdentity* identity = nullptr);
 // Reads a text file with CR LF turned into LF; false when it cannot be read.
 bool ReadTextFile(std::string_view path, std::string& text, std::string* reason = nullptr,
-                  FileIdentity* identity = nullptr);
-
-// A file's bytes in room that is not cleared before the file is read into
-// it (a std::string clears what it grows by): for a source, which is read
-// once and let go as soon as its statements are made.
-class FileBytes {
-public:
-    std::string_view View() const { return {data_.get(), size_}; }
-    bool empty() const { return size_ == 0; }
-
-    // As std::string's, except that the bytes a resize adds are unset
-    // until they are written.
-    char* data() { return data_.get(); }
-    size_t size() const { return size_; }
-    void resize(size_t size);
-    void clear() { size_ = 0; }
-
-private:
-    std::unique_ptr<char[]> data_;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
-};
-
-// ReadTextFile into room that is not cleared first.
-bool ReadTextFile(std::string_view path, FileBytes& text, std::string* reason = nullptr,
                   FileIdentity* identity = nullptr);
 // The size of a file that could be read; false when it cannot be.
 bool MeasureFile(std::string_view path, uint64_t& size, std::string* reason = nullptr);

@@ -19,7 +19,7 @@ struct LoadedModule {
 
 // Reads one file into the module; the text goes once its statements are made.
 void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines) {
-    FileBytes text;
+    std::string text;
     FileIdentity identity;
     result.opened = ReadTextFile(module.path, text, &result.reason, &identity);
     if (!result.opened) return;
@@ -27,7 +27,7 @@ void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines) 
     module.fileInode = identity.inode;
     result.empty = text.empty();
     if (result.empty) return;
-    result.tooLong = !ReadStatements(module, text.View(), keepWordLines, kLinesPerSource);
+    result.tooLong = !ReadStatements(module, text, keepWordLines, kLinesPerSource);
 }
 
 }  // namespace

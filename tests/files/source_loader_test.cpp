@@ -214,26 +214,5 @@ TEST(Paths, ReadWholeFileReadsToTheEnd) {
     EXPECT_EQ(bytes, expected);
 }
 
-// A source is read into room that is not cleared first, and comes out as
-// the std::string read gives it: CR LF turned into LF, an empty file, and a
-// file that tells no size, for which the room grows while it is read.
-TEST(Paths, ReadTextFileIntoUnclearedRoomGivesTheSameText) {
-    ScratchDir dir;
-    const std::string tail(70000, 'x');
-    const std::string crlf = dir.Write("crlf.txt", "one\r\ntwo\rthree\r\n" + tail + "\r\n");
-    FileBytes bytes;
-    ASSERT_TRUE(ReadTextFile(crlf, bytes));
-    EXPECT_EQ(bytes.View(), "one\ntwo\rthree\n" + tail + "\n");
-    for (const std::string& path : {crlf, dir.Write("empty.txt", ""), std::string("/proc/self/cmdline")}) {
-        std::string expected;
-        ASSERT_TRUE(ReadTextFile(path, expected)) << path;
-        ASSERT_TRUE(ReadTextFile(path, bytes)) << path;
-        EXPECT_EQ(bytes.View(), expected) << path;
-    }
-    std::string reason;
-    EXPECT_FALSE(ReadTextFile(dir.File("missing.txt"), bytes, &reason));
-    EXPECT_NE(reason.find("missing.txt: "), std::string::npos) << reason;
-}
-
 }  // namespace
 }  // namespace vexa::test
