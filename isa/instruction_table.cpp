@@ -150,30 +150,31 @@ constexpr uint64_t NameKey(std::string_view name) {
     return key;
 }
 
-// An open-addressed hash of the rows below the end marker. Names are
-// unique, so the row found is the one a scan from index 0 would find. Keys of
-// different lengths cannot collide: no name holds a zero byte.
+// A hash of the rows below the end marker in which every name has a slot of
+// its own (the multiplier was chosen for it, and the constructor checks it):
+// a lookup reads one slot. A free slot holds key 0, which no name has (every
+// name has a first byte, and it is never zero).
 class MnemonicIndex {
 public:
     constexpr MnemonicIndex() {
         for (uint32_t i = 0; i < kEndMarkerIndex; ++i) {
             const uint64_t key = NameKey(InstructionTable[i].name);
-            size_t slot = Slot(key);
-            while (keys_[slot] != 0) slot = (slot + 1) % kSlots;
+            const size_t slot = Slot(key);
+            // Not a constant expression, so the index cannot be built when
+            // two names share a slot.
+            if (keys_[slot] != 0) throw "two mnemonics share a slot";
             keys_[slot] = key;
             rows_[slot] = static_cast<uint8_t>(i);
         }
     }
     constexpr uint32_t Find(uint64_t key) const {
-        for (size_t slot = Slot(key); keys_[slot] != 0; slot = (slot + 1) % kSlots) {
-            if (keys_[slot] == key) return rows_[slot];
-        }
-        return kEndMarkerIndex;
+        const size_t slot = Slot(key);
+        return keys_[slot] == key ? rows_[slot] : kEndMarkerIndex;
     }
 
 private:
     static constexpr size_t kSlots = 512;
-    static constexpr size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 55); }
+    static constexpr size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0xB7E9DB147ACE97A5ull) >> 55); }
     std::array<uint64_t, kSlots> keys_{};
     std::array<uint8_t, kSlots> rows_{};
 };
