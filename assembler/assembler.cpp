@@ -4,10 +4,7 @@
 namespace vexa {
 
 void Assembler::Raise(int32_t errStruct::*field, int32_t code, int32_t line, int32_t kind) {
-    err.kind = kind;
-    err.*field = code;
-    err.line = line;
-    throw errStruct(err);
+    RaiseError(err, field, code, line, kind);
 }
 
 void Assembler::RequireMore(std::string_view& text, int32_t line) {

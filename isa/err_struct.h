@@ -38,6 +38,16 @@ struct errStruct {
 constexpr int32_t kBuildError = 1;
 constexpr int32_t kGeneratorError = 2;
 
+// Sets the kind, the field's code and the line of the working record, then
+// throws a copy of it.
+[[noreturn]] inline void RaiseError(errStruct& err, int32_t errStruct::*field, int32_t code, int32_t line,
+                                    int32_t kind) {
+    err.kind = kind;
+    err.*field = code;
+    err.line = line;
+    throw errStruct(err);
+}
+
 // The console lines a record stands for, each ending in CR LF except the
 // catch-all text of an unknown kind. The location header is not included.
 std::vector<std::string> FormatErrorMessages(const errStruct& record);

@@ -20,10 +20,7 @@ struct OperandEnv {
     // Sets the field's code, the kind and the line, then throws a copy.
     [[noreturn]] void Raise(int32_t errStruct::*field, int32_t code) const { Raise(field, code, errorKind); }
     [[noreturn]] void Raise(int32_t errStruct::*field, int32_t code, int32_t kind) const {
-        err.kind = kind;
-        err.*field = code;
-        err.line = line;
-        throw errStruct(err);
+        RaiseError(err, field, code, line, kind);
     }
     // Throws the marks of the record as they stand.
     [[noreturn]] void ThrowMarked(int32_t kind) const {
