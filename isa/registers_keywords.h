@@ -48,7 +48,8 @@ inline constexpr std::array<uint32_t, kSlots> kTable = [] {
     table.fill(kFreeSlot);
     for (uint32_t i = 0; i < kNames.size(); ++i) {
         const size_t slot = Slot(PairKey(kNames[i]));
-        // A second name in one slot leaves the slot marked as shared (0).
+        // A second name in one slot marks the slot as shared (0), which
+        // registers_keywords.cpp refuses.
         table[slot] = table[slot] == kFreeSlot ? SlotEntry(PairKey(kNames[i]), i) : 0;
     }
     return table;

@@ -35,7 +35,8 @@ TEST(InstructionTable, FindMnemonic) {
 
 // Lines of under eight bytes and of eight or more are read differently: every
 // name with every kind of follower, each alone and with a long tail, must
-// find the row whose name is the text before the first space.
+// find the row whose name is the text before the first space, also when the
+// length of that text is given.
 TEST(InstructionTable, FindMnemonicReadsTheFirstWordOfShortAndLongLines) {
     using namespace std::string_literals;
     std::vector<std::string> words;
@@ -54,6 +55,10 @@ TEST(InstructionTable, FindMnemonicReadsTheFirstWordOfShortAndLongLines) {
                     if (InstructionTable[i].name == first) expected = i;
                 }
                 EXPECT_EQ(FindMnemonic(line), expected) << '"' << line << '"';
+                // A reader that found the first space itself, with the line
+                // followed by more text (eight bytes can be read).
+                const std::string text = line + "\n; more text";
+                EXPECT_EQ(FindMnemonicOfLength(text.data(), first.size()), expected) << '"' << line << '"';
             }
         }
     }
