@@ -1,6 +1,7 @@
 #include "assembler/work_split.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -13,6 +14,18 @@ namespace {
 
 constexpr size_t kItemsPerThread = 4;
 constexpr size_t kLargestPool = 8;
+// How long the calling thread watches for the last helpers of a job before it
+// sleeps: about as long as an item takes, and shorter than it takes to wake a
+// sleeping thread on a busy machine.
+constexpr std::chrono::microseconds kWatchForHelpers{200};
+
+void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+    for (int i = 0; i < 32; ++i) __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // The processors this process may run on: on Linux those of its affinity
 // mask (taskset), which may be fewer than the machine has.
@@ -84,7 +97,7 @@ void WorkPool::Help(const std::shared_ptr<Shared>& shared) {
         lock.unlock();
         Work(*shared);
         lock.lock();
-        if (--shared->busy == 0) shared->done.notify_all();
+        if (shared->busy.fetch_sub(1) == 1) shared->done.notify_all();
         if (shared->endAfterJob) return;
     }
 }
@@ -103,9 +116,18 @@ void WorkPool::ForEachItem(size_t count, const std::function<void(size_t)>& body
     }
     shared.wake.notify_all();
     Work(shared);
+    AwaitHelpers(shared);
+}
+
+// Every item is taken; waits for the helpers still working on theirs, first
+// by watching their count, then asleep, and closes the job.
+void WorkPool::AwaitHelpers(Shared& shared) {
+    const auto until = std::chrono::steady_clock::now() + kWatchForHelpers;
+    while (shared.busy.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < until) {
+        PauseBriefly();
+    }
     std::unique_lock lock(shared.mutex);
-    // Every item is taken; wait for the helpers still working on theirs.
-    shared.done.wait(lock, [&] { return shared.busy == 0; });
+    shared.done.wait(lock, [&] { return shared.busy.load() == 0; });
     shared.body = nullptr;
     shared.failures = nullptr;
     shared.count = 0;

@@ -4,6 +4,7 @@
 // modules, encoding them and looking for warnings share the same threads.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -54,7 +55,9 @@ private:
         size_t job = 0;
         bool stopping = false;
         bool endAfterJob = false;
-        size_t busy = 0;
+        // Helpers inside the job: changed under the mutex, and read without
+        // it by the calling thread while it waits for the job to end.
+        std::atomic<size_t> busy{0};
         size_t count = 0;
         size_t next = 0;
         const std::function<void(size_t)>* body = nullptr;
@@ -63,6 +66,7 @@ private:
 
     static void Help(const std::shared_ptr<Shared>& shared);
     static void Work(Shared& shared);
+    static void AwaitHelpers(Shared& shared);
 
     size_t threads_ = 1;
     std::shared_ptr<Shared> shared_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -57,6 +58,24 @@ TEST(WorkPool, JobsAfterTheHelpersEndStillRunEveryItemOnce) {
         std::vector<std::exception_ptr> failures;
         pool.ForEachItem(runs.size(), [&](size_t i) { ++runs[i]; }, failures);
         for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << "job " << job << " item " << i;
+    }
+}
+
+// Items that outlast the calling thread's short watch for the helpers: the
+// job still ends only once every item has.
+TEST(WorkPool, AJobEndsAfterItsSlowestItem) {
+    WorkPool pool(4);
+    for (int job = 0; job < 2; ++job) {
+        std::vector<std::atomic<bool>> done(8);
+        std::vector<std::exception_ptr> failures;
+        pool.ForEachItem(
+            done.size(),
+            [&](size_t i) {
+                if (i != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10 + 5 * i));
+                done[i] = true;
+            },
+            failures);
+        for (size_t i = 0; i < done.size(); ++i) EXPECT_TRUE(done[i].load()) << "job " << job << " item " << i;
     }
 }
 
