@@ -139,7 +139,9 @@ void AppendZeroTerminated(std::string& out, const std::string& text) {
 }
 
 // The code words in one piece.
-std::string CodeBytes(const Assembler& a) { return std::string(a.codeBytes.View().substr(0, 4u * size_t{a.codeWordCount})); }
+std::string CodeBytes(const Assembler& a) {
+    return std::string(a.codeBytes.View().substr(0, 4u * size_t{a.codeWordCount}));
+}
 
 // Reads a file that was measured earlier; a changed size is an error.
 std::string ReadMeasuredFile(Assembler& a, const std::string& path, uint32_t size, int32_t missingCode,
