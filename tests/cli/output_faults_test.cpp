@@ -228,10 +228,10 @@ TEST(RandomKills, LargeProjectInsert) {
     for (int m = 0; m < 20; ++m) {
         std::string text = m == 0 ? "file_index 80000000\ncode_start 80010000\nbinc blob \"blob.bin\";\n" : "";
         for (int j = 0; j < 1000; ++j) {
-            text += "m" + std::to_string(m) + "_" + std::to_string(j) + ": ADDIU t0, t0, " + std::to_string(j % 4096) +
+            text += std::string("m") + std::to_string(m) + "_" + std::to_string(j) + ": ADDIU t0, t0, " + std::to_string(j % 4096) +
                     "\n";
         }
-        const std::string name = "m" + std::to_string(m) + ".vexa";
+        const std::string name = std::string("m") + std::to_string(m) + ".vexa";
         d.Write(name, text);
         list += name + "\n";
     }

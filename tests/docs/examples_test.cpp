@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(VEXA_SOURCE_DIR) / "examples";
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) { return std::string("'") + path.string() + "'"; }
 
 // NAME.psx beside NAME.vexa is the new image that NAME.vexa builds.
 TEST(Examples, ShippedImagesAreWhatTheirSourcesBuild) {

@@ -185,7 +185,7 @@ PcsxrSession::PcsxrSession() {
         StopDisplay();
         return;
     }
-    display_ = ":" + number.substr(0, number.find('\n'));
+    display_ = std::string(":") + number.substr(0, number.find('\n'));
 }
 
 PcsxrSession::~PcsxrSession() { StopDisplay(); }

@@ -39,7 +39,7 @@ TEST(ProjectList, Errors) {
     EXPECT_EQ(ReadError(list, dir.Write("empty.prj", "")), 2);
     EXPECT_EQ(ReadError(list, dir.Write("comments.prj", "  \n; x\n\n")), 2);
     std::string fifty, fiftyOne;
-    for (int i = 0; i < 50; ++i) fifty += "m" + std::to_string(i) + ".vexa\n;c\n";
+    for (int i = 0; i < 50; ++i) fifty += std::string("m") + std::to_string(i) + ".vexa\n;c\n";
     EXPECT_EQ(list.Read(dir.Write("fifty.pkt", fifty)), 50u);
     EXPECT_EQ(ReadError(list, dir.Write("many.pkt", fifty + "extra.vexa\n")), 3);
     EXPECT_EQ(list.entryCount, 0u);
@@ -95,8 +95,9 @@ TEST(ProjectList, FiftyModulesOfFifteenHundredLinesLoadAndBuild) {
     for (int i = 0; i < 1500; ++i) module += i + 1 < 1500 ? "SPU\n" : "SPU";
     std::string prj;
     for (int m = 0; m < 50; ++m) {
-        dir.Write("m" + std::to_string(m) + ".vexa", module);
-        prj += "m" + std::to_string(m) + ".vexa\n";
+        const std::string name = std::string("m") + std::to_string(m) + ".vexa";
+        dir.Write(name, module);
+        prj += name + "\n";
     }
     TestApp t;
     EXPECT_EQ(t.Build(dir.Write("big.prj", prj), dir.File("big.psx"), false),

@@ -82,7 +82,7 @@ inline std::string VexaRegister(int r, const Style& s) {
     return std::string(s.dollar ? "$" : "") + std::string(kVexaRegisters[static_cast<size_t>(r)]);
 }
 
-inline std::string GnuRegister(int r) { return "$" + std::to_string(r); }
+inline std::string GnuRegister(int r) { return std::string("$") + std::to_string(r); }
 
 inline std::string Separator(const Style& s) {
     switch (s.separator) {
