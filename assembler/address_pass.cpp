@@ -1,7 +1,9 @@
 // Address pass: label definitions, the word index of every instruction, and
 // the records of pseudo-instruction and load/store lines that name symbols,
-// parsed here once. Runs of lines encoded when they were read only count
-// their words.
+// parsed here once. It visits only the labels and those lines: the reader
+// counted the words of everything else, so a statement's word index is the
+// module's first word, the words before it as read, and the second words of
+// the queued lines before it.
 #include "assembler/assembler.h"
 #include "assembler/load_delay.h"
 #include "assembler/passes.h"
@@ -11,41 +13,26 @@
 namespace vexa {
 
 void AddressPass(Assembler& a) {
-    int32_t word = 0;  // the word index of the next instruction
+    int32_t word = 0;  // the word index of the module's first instruction
     size_t labels = 0;
     for (const SourceModule& module : a.modules) labels += module.labels;
     a.symbolTable.Reserve(a.symbolTable.size() + labels);
     for (SourceModule& module : a.modules) {
         module.firstWord = static_cast<uint32_t>(word);
-        module.exitLoad = -1;
         // A queued line has one record or two; the module has room for two.
         std::vector<InstructionRecord>& records = module.records;
         records.resize(2 * size_t{module.queuedLines});
         size_t made = 0;
-        for (const Statement& statement : module.statements) {
-            switch (statement.kind) {
-                case StatementKind::Directive: continue;
-                case StatementKind::Label: {
-                    const std::string_view name = module.TextOf(statement);
-                    if (a.LookupSymbol(name)) a.Raise(&errStruct::constantError, 3, module.StoreLine(statement));
-                    a.DefineLabel(name, word);
-                    ++a.labelCount;
-                    continue;
-                }
-                case StatementKind::Words: {
-                    const WordRun& run = module.runs[statement.offset];
-                    a.instructionLines += run.lines;
-                    a.extraWords += run.words - run.lines;
-                    word += static_cast<int32_t>(run.words);
-                    module.exitLoad = run.exitLoad;
-                    continue;
-                }
-                case StatementKind::Instruction: break;
-            }
-            ++a.instructionLines;
-            if (statement.index == kEndMarkerIndex || !TakesQueuedRecord(statement.index)) {
-                ++word;
-                module.exitLoad = 0;
+        int32_t extra = 0;  // second words of the module's queued lines so far
+        int32_t lastQueuedLoad = 0;
+        for (const AddressStop& stop : module.addressStops) {
+            const Statement& statement = module.statements[stop.statement];
+            const int32_t here = word + static_cast<int32_t>(stop.wordsBefore) + extra;
+            if (statement.kind == StatementKind::Label) {
+                const std::string_view name = module.TextOf(statement);
+                if (a.LookupSymbol(name)) a.Raise(&errStruct::constantError, 3, module.StoreLine(statement));
+                a.DefineLabel(name, here);
+                ++a.labelCount;
                 continue;
             }
             const int32_t line = module.StoreLine(statement);
@@ -54,18 +41,20 @@ void AddressPass(Assembler& a) {
             InstructionRecord record;
             InstructionRecord lui;
             const bool twoWords =
-                ParseOperands(env, statement.index, module.TextOf(statement), BuildContext(word, 0), record, lui);
+                ParseOperands(env, statement.index, module.TextOf(statement), BuildContext(here, 0), record, lui);
             if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
             if (twoWords) {
                 records[made++] = lui;
-                ++a.extraWords;
-                ++word;
+                ++extra;
             }
             records[made++] = record;
-            module.exitLoad = LoadedBy(record);
-            ++word;
+            lastQueuedLoad = LoadedBy(record);
         }
         records.resize(made);
+        a.instructionLines += module.instructionLines;
+        a.extraWords += module.runExtraWords + static_cast<uint32_t>(extra);
+        module.exitLoad = module.lastWordQueued ? lastQueuedLoad : module.readExitLoad;
+        word += static_cast<int32_t>(module.readWords) + extra;
     }
 }
 

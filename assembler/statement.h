@@ -40,6 +40,13 @@ struct WordRun {
     uint8_t exitLoad = 0;    // the register that the last word loads, 0 for none
 };
 
+// A statement that the address pass works on: a label or a queued line, with
+// the module's words before it as read (a queued line counted as one word).
+struct AddressStop {
+    uint32_t statement = 0;  // in SourceModule::statements
+    uint32_t wordsBefore = 0;
+};
+
 // The offset of a load or store encoded when it was read, as written: the
 // warnings read it (a variable may have a name that reads as a number).
 struct EncodedOffset {
@@ -80,6 +87,17 @@ struct SourceModule {
     // loads and stores: what the address pass enters and queues.
     uint32_t labels = 0;
     uint32_t queuedLines = 0;
+    // The labels and queued lines in line order, and what the address pass
+    // counts of the rest, so that it need not walk every statement: the
+    // words as read (each queued line as one), the instruction lines, the
+    // second words of runs, and the register that the last word loads (-1
+    // for no word) unless that word is a queued line's.
+    std::vector<AddressStop> addressStops;
+    uint32_t readWords = 0;
+    uint32_t instructionLines = 0;
+    uint32_t runExtraWords = 0;
+    int32_t readExitLoad = -1;
+    bool lastWordQueued = false;
     // Where the module's words begin, and the register that its last word
     // loads (0 for none; -1 when it has no words); set by the address pass.
     uint32_t firstWord = 0;

@@ -102,10 +102,24 @@ struct Reader {
         EndRun();
         const uint32_t offset = static_cast<uint32_t>(module.texts.size());
         module.texts.append(text);
+        const uint32_t statement = static_cast<uint32_t>(module.statements.size());
         module.statements.push_back(
             {offset, static_cast<uint32_t>(text.size()), static_cast<uint16_t>(line), kind, static_cast<uint8_t>(index)});
-        if (kind == StatementKind::Label) ++module.labels;
-        if (kind == StatementKind::Instruction && index != kEndMarkerIndex && TakesQueuedRecord(index)) ++module.queuedLines;
+        if (kind == StatementKind::Label) {
+            ++module.labels;
+            module.addressStops.push_back({statement, module.readWords});
+            return;
+        }
+        if (kind != StatementKind::Instruction) return;
+        ++module.instructionLines;
+        module.lastWordQueued = index != kEndMarkerIndex && TakesQueuedRecord(index);
+        if (module.lastWordQueued) {
+            ++module.queuedLines;
+            module.addressStops.push_back({statement, module.readWords});
+        } else {
+            module.readExitLoad = 0;
+        }
+        ++module.readWords;
     }
 
     void EndRun() {
@@ -116,6 +130,11 @@ struct Reader {
             {static_cast<uint32_t>(module.runs.size()), 0, static_cast<uint16_t>(runLine), StatementKind::Words, 0});
         module.runs.push_back(run);
         inRun = false;
+        module.readWords += run.words;
+        module.instructionLines += run.lines;
+        module.runExtraWords += run.words - run.lines;
+        module.readExitLoad = run.exitLoad;
+        module.lastWordQueued = false;
     }
 
     void AddWords(uint32_t line, const LineWords& words) {
@@ -208,6 +227,12 @@ void ClearModule(SourceModule& module) {
     module.provisionalWords = 0;
     module.labels = 0;
     module.queuedLines = 0;
+    module.addressStops.clear();
+    module.readWords = 0;
+    module.instructionLines = 0;
+    module.runExtraWords = 0;
+    module.readExitLoad = -1;
+    module.lastWordQueued = false;
     module.statements.clear();
     module.runs.clear();
     module.words.clear();
@@ -227,6 +252,7 @@ bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLi
     module.words.reserve(lines);
     if (keepWordLines) module.wordLines.reserve(lines);
     module.statements.reserve(lines / 2 + 16);
+    module.addressStops.reserve(lines / 8 + 16);
     module.runs.reserve(lines / 4 + 8);
     module.encodedOffsets.reserve(lines / 4 + 8);
     module.texts.reserve(text.size() / 4 + 256);
@@ -256,6 +282,7 @@ bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLi
     module.runs.shrink_to_fit();
     module.texts.shrink_to_fit();
     module.encodedOffsets.shrink_to_fit();
+    module.addressStops.shrink_to_fit();
     module.records.resize(2 * size_t{module.queuedLines});
     return true;
 }
