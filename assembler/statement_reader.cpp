@@ -98,7 +98,9 @@ struct Reader {
     bool inRun = false;
     uint32_t lastLoad = 0;  // the register that the last word of the run loads
 
-    void Add(uint32_t line, std::string_view text, StatementKind kind, uint32_t index) {
+    // Inline at each of its few callers, where the kind is known (g++ would
+    // otherwise keep it apart, at a call for every statement).
+    [[gnu::always_inline]] void Add(uint32_t line, std::string_view text, StatementKind kind, uint32_t index) {
         EndRun();
         const uint32_t offset = static_cast<uint32_t>(module.texts.size());
         module.texts.append(text);
