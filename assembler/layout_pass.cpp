@@ -200,9 +200,14 @@ struct Layout {
 }  // namespace
 
 void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
+    // Room once for every label and about a name for each directive, instead
+    // of growing the table name by name.
+    size_t names = 0;
+    for (const SourceModule& module : a.modules) names += module.labels + module.directives.size();
+    a.symbolTable.Reserve(a.symbolTable.size() + names);
     for (const SourceModule& module : a.modules) {
-        for (const Statement& statement : module.statements) {
-            if (statement.kind != StatementKind::Directive) continue;
+        for (const uint32_t directive : module.directives) {
+            const Statement& statement = module.statements[directive];
             ClearLineMarks(a.err);
             const std::string_view text = module.TextOf(statement);
             const int32_t line = module.StoreLine(statement);

@@ -93,6 +93,8 @@ struct SourceModule {
     // second words of runs, and the register that the last word loads (-1
     // for no word) unless that word is a queued line's.
     std::vector<AddressStop> addressStops;
+    // The directives, which the layout pass reads, by their statement.
+    std::vector<uint32_t> directives;
     uint32_t readWords = 0;
     uint32_t instructionLines = 0;
     uint32_t runExtraWords = 0;

@@ -107,6 +107,10 @@ struct Reader {
         const uint32_t statement = static_cast<uint32_t>(module.statements.size());
         module.statements.push_back(
             {offset, static_cast<uint32_t>(text.size()), static_cast<uint16_t>(line), kind, static_cast<uint8_t>(index)});
+        if (kind == StatementKind::Directive) {
+            module.directives.push_back(statement);
+            return;
+        }
         if (kind == StatementKind::Label) {
             ++module.labels;
             module.addressStops.push_back({statement, module.readWords});
@@ -169,9 +173,10 @@ struct Reader {
     }
 
     // Most lines start with a mnemonic: that case is kept small, so that it
-    // is part of the reader's loop, and the rest is read apart. A line whose
-    // name's length LineEnd found has eight bytes or more after its start.
-    void Line(uint32_t i, std::string_view line, const LineFacts& facts) {
+    // is part of the reader's loop (inlined there whatever g++ estimates of
+    // its size), and the rest is read apart. A line whose name's length
+    // LineEnd found has eight bytes or more after its start.
+    [[gnu::always_inline]] void Line(uint32_t i, std::string_view line, const LineFacts& facts) {
         const bool holdsAt = facts.holdsAt;
         const uint32_t row = facts.nameLength != LineFacts::kUnknownName
                                  ? FindMnemonicOfLength(line.data(), facts.nameLength)
@@ -230,6 +235,7 @@ void ClearModule(SourceModule& module) {
     module.labels = 0;
     module.queuedLines = 0;
     module.addressStops.clear();
+    module.directives.clear();
     module.readWords = 0;
     module.instructionLines = 0;
     module.runExtraWords = 0;
@@ -255,6 +261,7 @@ bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLi
     if (keepWordLines) module.wordLines.reserve(lines);
     module.statements.reserve(lines / 2 + 16);
     module.addressStops.reserve(lines / 8 + 16);
+    module.directives.reserve(16);
     module.runs.reserve(lines / 4 + 8);
     module.encodedOffsets.reserve(lines / 4 + 8);
     module.texts.reserve(text.size() / 4 + 256);
@@ -285,6 +292,7 @@ bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLi
     module.texts.shrink_to_fit();
     module.encodedOffsets.shrink_to_fit();
     module.addressStops.shrink_to_fit();
+    module.directives.shrink_to_fit();
     module.records.resize(2 * size_t{module.queuedLines});
     return true;
 }
