@@ -41,17 +41,6 @@ int32_t HighHalf(int32_t v) { return (v >> 16) + ((v & 0xFFFF) >= 0x8000 ? 1 : 0
 int32_t HighHalfDirect(int32_t v) { return v >> 16; }
 int32_t LowHalf(int32_t v) { return v & 0xFFFF; }
 
-std::string_view NextToken(std::string_view& line) {
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p < end && IsLeadingSeparator(*p)) ++p;
-    const char* const start = p;
-    while (p < end && !EndsToken(*p)) ++p;
-    const std::string_view token(start, static_cast<size_t>(p - start));
-    line = std::string_view(p, static_cast<size_t>(end - p));
-    return token;
-}
-
 OffsetToken NextOffsetToken(std::string_view& line) {
     // As NextToken, counting the '(' skipped before the token and a ')' that ends it.
     int parentheses = 0;

@@ -7,11 +7,22 @@
 #include <string_view>
 
 #include "isa/operand_env.h"
+#include "isa/token_chars.h"
 
 namespace vexa {
 
 // Next operand token; the view is advanced past it (its terminator stays).
-std::string_view NextToken(std::string_view& line);
+// Inline: every operand of every line that names a symbol is cut by it.
+inline std::string_view NextToken(std::string_view& line) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end && IsLeadingSeparator(*p)) ++p;
+    const char* const start = p;
+    while (p < end && !EndsToken(*p)) ++p;
+    const std::string_view token(start, static_cast<size_t>(p - start));
+    line = std::string_view(p, static_cast<size_t>(end - p));
+    return token;
+}
 
 struct OffsetToken {
     std::string_view token;
