@@ -19,9 +19,8 @@ void AddressPass(Assembler& a) {
     a.symbolTable.Reserve(a.symbolTable.size() + labels);
     for (SourceModule& module : a.modules) {
         module.firstWord = static_cast<uint32_t>(word);
-        // A queued line has one record or two; the module has room for two.
+        // A queued line has one record or two; the reader made room for two.
         std::vector<InstructionRecord>& records = module.records;
-        records.resize(2 * size_t{module.queuedLines});
         size_t made = 0;
         int32_t extra = 0;  // second words of the module's queued lines so far
         int32_t lastQueuedLoad = 0;

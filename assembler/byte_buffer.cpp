@@ -7,7 +7,7 @@ namespace vexa {
 
 void ByteBuffer::SetUnwritten(size_t size, size_t capacity) {
     capacity = std::max(size, capacity);
-    if (capacity > capacity_ || !bytes_) {
+    if (capacity > capacity_) {
         bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
         capacity_ = capacity;
     }

@@ -116,7 +116,7 @@ struct Reader {
             module.addressStops.push_back({statement, module.readWords});
             return;
         }
-        if (kind != StatementKind::Instruction) return;
+        // An instruction line (runs are added by EndRun).
         ++module.instructionLines;
         module.lastWordQueued = index != kEndMarkerIndex && TakesQueuedRecord(index);
         if (module.lastWordQueued) {

@@ -295,7 +295,7 @@ std::vector<BuildWarning> ModuleWarnings::Collect() const {
 // The modules are searched side by side, unless the code pass has searched
 // them already.
 std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete) {
-    if (complete && a.moduleWarnings && a.moduleWarnings->Complete()) return a.moduleWarnings->Collect();
+    if (complete && a.moduleWarnings) return a.moduleWarnings->Collect();
     ModuleWarnings search(a, complete);
     std::vector<std::exception_ptr> failures;
     ForEachItem(a.pool.get(), a.modules.size(), [&](size_t m) { search.Search(m); }, failures);

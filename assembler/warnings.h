@@ -39,7 +39,6 @@ public:
     // What the modules gave, then the warnings of the build as a whole, in
     // store order.
     std::vector<BuildWarning> Collect() const;
-    bool Complete() const { return complete_; }
 
 private:
     struct Known;

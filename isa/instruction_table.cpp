@@ -182,6 +182,15 @@ private:
 // Built when the program is compiled: a lookup needs no first-use guard.
 constexpr MnemonicIndex kMnemonicIndex;
 
+// The row of the name of `length` bytes (1 to 8) at `text`, read as one
+// integer from eight readable bytes; little-endian hosts only. The first byte
+// of the text is the lowest of the integer and the highest of the key.
+uint32_t FindInChunk(const char* text, size_t length) {
+    uint64_t chunk = 0;
+    std::memcpy(&chunk, text, sizeof chunk);
+    return kMnemonicIndex.Find(__builtin_bswap64(chunk) >> (8 * (kLongestName - length)));
+}
+
 }  // namespace
 
 uint32_t FindMnemonic(std::string_view line) {
@@ -203,9 +212,7 @@ uint32_t FindMnemonic(std::string_view line) {
             const size_t length = spaces != 0 ? static_cast<size_t>(std::countr_zero(spaces)) / 8 : kLongestName;
             if (length == 0) return kEndMarkerIndex;
             if (length == kLongestName && line.size() > kLongestName && line[kLongestName] != ' ') return kEndMarkerIndex;
-            // The first byte of the line is the lowest of the integer and the
-            // highest of the key.
-            return kMnemonicIndex.Find(__builtin_bswap64(chunk) >> (8 * (kLongestName - length)));
+            return FindInChunk(line.data(), length);
         }
     }
     uint64_t key = 0;
@@ -221,11 +228,7 @@ uint32_t FindMnemonic(std::string_view line) {
 uint32_t FindMnemonicOfLength(const char* text, size_t length) {
     // As FindMnemonic, once the first space is found.
     if (length == 0 || length > kLongestName || text[0] == '\0') return kEndMarkerIndex;
-    if constexpr (std::endian::native == std::endian::little) {
-        uint64_t chunk = 0;
-        std::memcpy(&chunk, text, sizeof chunk);
-        return kMnemonicIndex.Find(__builtin_bswap64(chunk) >> (8 * (kLongestName - length)));
-    }
+    if constexpr (std::endian::native == std::endian::little) return FindInChunk(text, length);
     return FindMnemonic({text, length});
 }
 
