@@ -183,16 +183,17 @@ void BuildDriver::BuildWorker() {
         const ExeOptions exe = ExeForBuild();
         OutputCounts counts;
         const auto passesDone = [&] { NotifyPassesDone(state.inputPath); };
+        const AfterBuild after = keepState_ ? AfterBuild::Keep : AfterBuild::Reset;
         if (state.buildMode == BuildMode::Single) {
             counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
-                                 passesDone, [&] { return ExtraOutputs(true); }, exe);
+                                 passesDone, [&] { return ExtraOutputs(true); }, exe, after);
         } else {
             LoadProjectSources(a, s_.projectList, state.inputPath);
             SetBaseDirectory(a, state.inputPath);
             counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone, [&] {
                 const OutputPlan plan{ListedInputs(), ExtraOutputs(true), exe};
                 return WriteOutput(a, state.outputPath, state.insertCode, plan);
-            });
+            }, after);
         }
         OutputWritten(counts);
         s_.host.SetBuildControlsEnabled(true);

@@ -36,6 +36,11 @@ public:
     bool BuildOnThisThread(std::string_view inputPath, std::string_view outputPath, bool insertCode);
     bool Busy() const { return s_.state.busy; }
     BuildOutcome LastOutcome() const { return lastOutcome_; }
+    // For a process that ends after its build: a single or project build
+    // leaves its state in place instead of freeing it piece by piece, which
+    // the end of the process does at once. The next build still starts from
+    // the reset state; a packet resets after each of its modules.
+    void KeepStateAfterBuild(bool keep) { keepState_ = keep; }
 
     // The worker bodies, also callable on the current thread.
     void BuildWorker();
@@ -68,6 +73,7 @@ private:
     std::atomic<BuildOutcome> lastOutcome_{BuildOutcome::None};
     // The loaded sources have not been looked at for warnings yet.
     bool warningsPending_ = false;
+    bool keepState_ = false;
 };
 
 }  // namespace vexa

@@ -7,17 +7,19 @@
 namespace vexa {
 
 OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo,
-                             const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write) {
+                             const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write,
+                             AfterBuild after) {
     RunPasses(a, insert, userInfo);
     if (afterPasses) afterPasses();
     OutputCounts counts = write();
-    a.ResetAssembler();
+    if (after == AfterBuild::Reset) a.ResetAssembler();
     return counts;
 }
 
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
                          std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses,
-                         const std::function<std::vector<ExtraOutput>()>& extras, const ExeOptions& exe) {
+                         const std::function<std::vector<ExtraOutput>()>& extras, const ExeOptions& exe,
+                         AfterBuild after) {
     LoadSource(a, inputPath);
     SetBaseDirectory(a, inputPath);
     return PassesAndOutput(a, insert, userInfo, afterPasses, [&] {
@@ -26,7 +28,7 @@ OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_v
         if (extras) plan.extras = extras();
         plan.exe = exe;
         return WriteOutput(a, outputPath, insert, plan);
-    });
+    }, after);
 }
 
 }  // namespace vexa

@@ -3,6 +3,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -208,8 +209,11 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     // gone fails with its reason instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    // The process ends with the build: its memory goes back to the system
+    // at once, neither freed after the build nor by the destructors.
+    t.app.Driver().KeepStateAfterBuild(true);
     t.app.Driver().BuildOnThisThread(input, output, insert);
-    return t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed;
+    std::exit(t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed);
 }
 
 int Help(const std::vector<std::string_view>& args, std::string_view usage);

@@ -39,6 +39,25 @@ TEST(Driver, TwoBuildsShareNothing) {
     EXPECT_EQ(ReadFile(dir.File("new.psx")), Words({0x27BDFFFC}) + "\x03");
 }
 
+// A process that ends with its build keeps the build's state; a build after
+// it still starts from the reset state.
+TEST(Driver, KeptStateIsResetForTheNextBuild) {
+    ScratchDir dir;
+    TestApp t;
+    t.app.Driver().KeepStateAfterBuild(true);
+    const std::string out = dir.Write("out.psx", std::string(0x100, '\0'));
+    const std::string first = dir.Write("first.vexa",
+                                        "code_start 80010000\nfile_index 80010000\nconst k 1;\nbyte v 2;\n"
+                                        "lbl: NOOP\nLI v0, lbl\n");
+    EXPECT_EQ(t.Build(first, out, true), "Generation is over!\r\n13 bytes was generated\r\n");
+    EXPECT_FALSE(t.app.GetAssembler().modules.empty());
+    EXPECT_FALSE(t.app.GetAssembler().symbolTable.empty());
+    const std::string second = dir.Write("second.vexa", "const k 2;\nbyte v 3;\nlbl: SPU\n");
+    EXPECT_EQ(t.Build(second, out, true), "Default Code start is less than default File index\r\n");
+    EXPECT_EQ(t.Build(second, dir.File("new.psx"), false), "Generation is over!\r\n5 bytes was generated\r\n");
+    EXPECT_EQ(ReadFile(dir.File("new.psx")), Words({0x27BDFFFC}) + "\x03");
+}
+
 TEST(Driver, ErrorFilePath) {
     ScratchDir dir;
     TestApp t;
