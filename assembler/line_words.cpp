@@ -31,34 +31,33 @@ private:
 };
 
 // What the words of a row need besides the operands, looked up once for
-// each row instead of for each word: the register fields that the load-delay
-// check compares, and whether the row's word loads its first field with a delay.
+// each row instead of for each word: the register fields that the
+// load-delay check compares, and whether the row's word loads its first
+// field with a delay.
 struct RowFacts {
     uint8_t registerCount = 0;
     bool delayedLoad = false;
 };
 
-const std::array<RowFacts, kInstructionCount> kRowFacts = [] {
+constexpr std::array<RowFacts, kInstructionCount> kRowFacts = [] {
     std::array<RowFacts, kInstructionCount> facts{};
     for (size_t i = 0; i < kInstructionCount; ++i) {
         const InstructionDef& row = InstructionTable[i];
-        facts[i] = {static_cast<uint8_t>(RegisterCount(row)), LoadsWithDelay(row)};
+        facts[i] = {static_cast<uint8_t>(std::min<uint32_t>(RegisterCount(row), 3)), LoadsWithDelay(row)};
     }
     return facts;
 }();
 
-bool IsRegister(int32_t field) { return static_cast<uint32_t>(field) <= 31; }
+// A row that loads with a delay names the register it loads first, so the
+// register check of its first field covers the loaded register.
+static_assert([] {
+    for (const RowFacts& facts : kRowFacts) {
+        if (facts.delayedLoad && facts.registerCount == 0) return false;
+    }
+    return true;
+}());
 
-// What a word is made of: its row and operand fields, as in an
-// InstructionRecord. The direct reading fills no more than these.
-struct WordFields {
-    uint32_t index = 0;
-    int32_t op1 = 0;
-    int32_t op2 = 0;
-    int32_t op3 = 0;
-};
-
-WordFields FieldsOf(const InstructionRecord& record) { return {record.index, record.op1, record.op2, record.op3}; }
+constexpr bool IsRegister(int32_t field) { return static_cast<uint32_t>(field) <= 31; }
 
 // The registers of the first `count` register fields, as the load-delay
 // check compares them.
@@ -84,20 +83,11 @@ bool RegisterUses(const WordFields& fields, uint32_t count, uint32_t& uses) {
 // register is none. A record's register count is its row's (RegisterCount,
 // as ParseOperands gives it), so the row tells the register fields.
 bool Word(const WordFields& fields, LineWords& out) {
-    const uint32_t i = out.count;
     const RowFacts& facts = kRowFacts[fields.index];
-    if (!RegisterUses(fields, std::min<uint32_t>(facts.registerCount, 3), out.uses[i])) return false;
-    out.loads[i] = 0;
-    if (facts.delayedLoad) {
-        if (!IsRegister(fields.op1)) return false;
-        out.loads[i] = static_cast<uint8_t>(fields.op1);
-    }
-    InstructionRecord record;
-    record.index = fields.index;
-    record.op1 = fields.op1;
-    record.op2 = fields.op2;
-    record.op3 = fields.op3;
-    out.word[i] = PackWord(record);
+    const uint32_t i = out.count;
+    if (!RegisterUses(fields, facts.registerCount, out.uses[i])) return false;
+    out.loads[i] = facts.delayedLoad ? static_cast<uint8_t>(fields.op1) : 0;
+    out.word[i] = PackWord(fields);
     out.count = i + 1;
     return true;
 }

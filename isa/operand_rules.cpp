@@ -382,26 +382,6 @@ void ResolveFixup(const OperandEnv& env, InstructionRecord& rec, InstructionReco
     rec.pending = false;
 }
 
-uint32_t RegisterCount(const InstructionDef& row) {
-    switch (row.syntax) {
-        case '0':
-        case '3':
-        case 'B': return 1;
-        case '1':
-        case '4':
-        case '5':
-        case '6':
-        case 'A': return 2;
-        case '2': return 3;
-        case 'D':
-            if (row.kind == kPseudoLZR || row.kind == kPseudoNEG || row.kind == kPseudoNEGU || row.kind == kPseudoNOT) {
-                return 3;
-            }
-            return row.kind == kPseudoSKIP ? 1 : 2;
-        default: return 0;
-    }
-}
-
 void SplitValue(int32_t value, bool isLi, int32_t& high, int32_t& low) {
     low = value & 0xFFFF;
     high = value >> 16;

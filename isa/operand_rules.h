@@ -11,11 +11,10 @@
 #include <string_view>
 
 #include "isa/instruction_record.h"
+#include "isa/instruction_table.h"
 #include "isa/operand_env.h"
 
 namespace vexa {
-
-struct InstructionDef;
 
 struct OperandContext {
     bool build = false;         // build rules (symbols, offsets to labels, two-word forms)
@@ -58,6 +57,24 @@ int32_t ComputeBranchOffset(const OperandEnv& env, int32_t value, int32_t kind, 
 void SplitValue(int32_t value, bool isLi, int32_t& high, int32_t& low);
 
 // Operand-field count compared by the load-delay check.
-uint32_t RegisterCount(const InstructionDef& row);
+constexpr uint32_t RegisterCount(const InstructionDef& row) {
+    switch (row.syntax) {
+        case '0':
+        case '3':
+        case 'B': return 1;
+        case '1':
+        case '4':
+        case '5':
+        case '6':
+        case 'A': return 2;
+        case '2': return 3;
+        case 'D':
+            if (row.kind == kPseudoLZR || row.kind == kPseudoNEG || row.kind == kPseudoNEGU || row.kind == kPseudoNOT) {
+                return 3;
+            }
+            return row.kind == kPseudoSKIP ? 1 : 2;
+        default: return 0;
+    }
+}
 
 }  // namespace vexa

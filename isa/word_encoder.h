@@ -15,10 +15,19 @@ constexpr uint32_t R(int32_t x) { return static_cast<uint32_t>(x) & 0x1Fu; }
 constexpr uint32_t U(int32_t x) { return static_cast<uint32_t>(x); }
 }  // namespace word_fields
 
-// The word of the record by its row's encoding letter and code: one line per
-// bit layout. Inline, for the reader packs every word of the lines that name
-// no symbol.
-inline uint32_t PackWord(const InstructionRecord& r) {
+// What a word is made of: its row and operand fields, as an
+// InstructionRecord holds them.
+struct WordFields {
+    uint32_t index = 0;
+    int32_t op1 = 0;
+    int32_t op2 = 0;
+    int32_t op3 = 0;
+};
+
+// The word of the fields by their row's encoding letter and code: one line
+// per bit layout; 0 for an index past the table. Inline, for the reader packs
+// every word of the lines that name no symbol.
+constexpr uint32_t PackWord(const WordFields& r) {
     using word_fields::R;
     using word_fields::U;
     if (r.index >= kInstructionCount) return 0;
@@ -48,6 +57,9 @@ inline uint32_t PackWord(const InstructionRecord& r) {
         default: return 0;
     }
 }
+
+constexpr WordFields FieldsOf(const InstructionRecord& r) { return {r.index, r.op1, r.op2, r.op3}; }
+constexpr uint32_t PackWord(const InstructionRecord& r) { return PackWord(FieldsOf(r)); }
 
 // Range checks; each raises "Value is too large" with the environment's kind.
 void CheckImmediate16(const OperandEnv& env, int32_t value);
