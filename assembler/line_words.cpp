@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
@@ -139,22 +140,13 @@ public:
         }
         return field >= 0;
     }
-    // A number as the operand rules read it (ParseHexNumber); a missing
-    // operand and "0x" or "-" alone are no number.
+    // A number as the operand rules read it; a missing operand and "0x" or
+    // "-" alone are no number.
     static bool Number(std::string_view token, int32_t& field) {
-        const size_t n = token.size();
-        if (n == 0 || (n == 1 && token[0] == '-') || (n == 2 && token[0] == '0' && token[1] == 'x')) return false;
-        size_t i = n >= 2 && token[0] == '0' && token[1] == 'x' ? 2 : 0;
-        const bool negative = i < n && token[i] == '-';
-        if (negative) ++i;
-        if (n - i > 8) return false;
-        uint32_t value = 0;
-        for (; i < n; ++i) {
-            const uint32_t digit = HexDigitValue(token[i]);
-            if (digit == 0xFF) return false;
-            value = (value << 4) | digit;
-        }
-        field = static_cast<int32_t>(negative ? 0u - value : value);
+        if (IsEmptyNumber(token)) return false;
+        const std::optional<uint32_t> value = ParseHexNumber(token);
+        if (!value) return false;
+        field = static_cast<int32_t>(*value);
         return true;
     }
     bool Value(int32_t& field) { return Number(Token(), field); }

@@ -11,6 +11,7 @@
 
 #include "assembler/line_words.h"
 #include "isa/byte_flags.h"
+#include "isa/mnemonic_index.h"
 #include "isa/registers_keywords.h"
 
 namespace vexa {
@@ -188,7 +189,8 @@ struct Reader {
         // A line that starts with a mnemonic has no label (TakeLabels would
         // find none), and its first word is the mnemonic's name.
         ++module.provisionalWords;
-        Instruction(i, row, line.substr(std::min(line.size(), InstructionTable[row].name.size() + 1)), holdsAt);
+        const size_t skip = std::min(line.size(), InstructionTable[row].name.size() + 1);
+        Instruction(i, row, {line.data() + skip, line.size() - skip}, holdsAt);
     }
 
     // Keywords are lower case and mnemonics upper case: only a line that

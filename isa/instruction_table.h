@@ -197,9 +197,8 @@ constexpr uint32_t kLastDelayedLoad = kRowLWR;
 // Row index of the line's mnemonic (the text before the first space), or
 // kEndMarkerIndex.
 uint32_t FindMnemonic(std::string_view line);
-// The same for a line whose first space (or end) a reader has found already:
-// `length` bytes come before it, and eight bytes from `text` can be read.
-uint32_t FindMnemonicOfLength(const char* text, size_t length);
+// FindMnemonicOfLength (isa/mnemonic_index.h) is the same for a line whose
+// first space a reader has found already.
 // Bytes before the first space, or the whole length.
 inline size_t MnemonicLength(std::string_view line) {
     size_t length = 0;

@@ -26,15 +26,6 @@ int32_t ApplySuffix(Suffix suffix, int32_t v) {
     return v;
 }
 
-bool IsEmptyNumber(std::string_view text) {
-    if (text.substr(0, 2) == "0x") {
-        text.remove_prefix(2);
-    } else if (!text.empty() && text.front() == '-') {
-        text.remove_prefix(1);
-    }
-    return text.empty();
-}
-
 }  // namespace
 
 int32_t HighHalf(int32_t v) { return (v >> 16) + ((v & 0xFFFF) >= 0x8000 ? 1 : 0); }
@@ -56,23 +47,6 @@ OffsetToken NextOffsetToken(std::string_view& line) {
     result.baseOnly = parentheses == 2 && result.token.size() == 2;
     line.remove_prefix(end);
     return result;
-}
-
-std::optional<uint32_t> ParseHexNumber(std::string_view text) {
-    if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') text.remove_prefix(2);
-    bool negative = false;
-    if (!text.empty() && text.front() == '-') {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    if (text.size() > 8) return std::nullopt;
-    uint32_t value = 0;
-    for (char c : text) {
-        const uint32_t digit = HexDigitValue(c);
-        if (digit == 0xFF) return std::nullopt;
-        value = (value << 4) | digit;
-    }
-    return negative ? 0u - value : value;
 }
 
 namespace {

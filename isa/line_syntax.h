@@ -31,7 +31,35 @@ struct OffsetToken {
 // The offset token of a load or store, as the address pass reads it.
 OffsetToken NextOffsetToken(std::string_view& line);
 
-std::optional<uint32_t> ParseHexNumber(std::string_view text);
+// The number rules: an optional "0x", an optional '-', then at most eight
+// hexadecimal digits; the value of the digits, or none for any other text.
+// Inline: the reader reads the numbers of nearly every line by them.
+inline std::optional<uint32_t> ParseHexNumber(std::string_view text) {
+    if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') text.remove_prefix(2);
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.size() > 8) return std::nullopt;
+    uint32_t value = 0;
+    for (char c : text) {
+        const uint32_t digit = HexDigitValue(c);
+        if (digit == 0xFF) return std::nullopt;
+        value = (value << 4) | digit;
+    }
+    return negative ? 0u - value : value;
+}
+// True for a number without digits ("", "0x" or "-"), which an operand
+// faults as a number syntax error although ParseHexNumber reads it as 0.
+inline bool IsEmptyNumber(std::string_view text) {
+    if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') {
+        text.remove_prefix(2);
+    } else if (!text.empty() && text.front() == '-') {
+        text.remove_prefix(1);
+    }
+    return text.empty();
+}
 
 // The half a name asks for with its last 3 characters, when it is longer.
 enum class Suffix { None, Lo, Hi, Hd };

@@ -7,6 +7,7 @@
 #include "isa/operand_env.h"
 
 #include "isa/instruction_table.h"
+#include "isa/mnemonic_index.h"
 #include "isa/registers_keywords.h"
 #include "isa/word_encoder.h"
 
