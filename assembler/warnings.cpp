@@ -66,9 +66,14 @@ WrittenName SplitSuffix(std::string_view text) {
     return {text, suffix == Suffix::None ? text : text.substr(0, text.size() - 3), suffix};
 }
 
-// What the search of every module reads: the variables by name.
+// What the search of every module reads: the variables by name, as the
+// passes indexed them once they were final, or indexed here after a build
+// that failed before.
 struct KnownVariables {
-    explicit KnownVariables(const Assembler& a) : records(a.variables), byName(a.variables) {
+    explicit KnownVariables(const Assembler& a)
+        : records(a.variables),
+          own(a.finalVariables ? nullptr : std::make_unique<const VariableIndex>(a.variables)),
+          byName(a.finalVariables ? *a.finalVariables : *own) {
         for (const VariableRecord& v : a.variables) {
             // The offsets of encoded loads and stores are numbers or, in
             // (reg), register names: only such a variable can be one of them.
@@ -83,7 +88,8 @@ struct KnownVariables {
         return found == VariableIndex::kNone ? 0 : records[found].type;
     }
     const std::vector<VariableRecord>& records;
-    const VariableIndex byName;
+    const std::unique_ptr<const VariableIndex> own;
+    const VariableIndex& byName;
     bool encodedOffsetsMayNameVariables = false;
 };
 
