@@ -29,11 +29,6 @@ constexpr std::array<uint8_t, kInstructionCount> kAccessWidth = [] {
 // Rows whose first operand is the offset, with no register before it.
 bool OffsetFirst(uint32_t row) { return row == kRowSZB || row == kRowSZH || row == kRowSZW; }
 
-bool IsStore(uint32_t row) {
-    return row == kRowSB || row == kRowSH || row == kRowSW || row == kRowSZB || row == kRowSZH || row == kRowSZW ||
-           row == kRowSWC2;
-}
-
 std::string_view TypeName(uint32_t type) {
     switch (type) {
         case kByteVariable: return "byte";
@@ -194,7 +189,7 @@ private:
         const uint32_t width = kAccessWidth[in.row];
         if (width == type) return;
         const std::string_view mnemonic = InstructionTable[in.row].name;
-        Add(in.line, std::string(mnemonic) + (IsStore(in.row) ? " writes " : " reads ") + Bytes(width) + " of " +
+        Add(in.line, std::string(mnemonic) + (IsStoreCode(InstructionTable[in.row].code) ? " writes " : " reads ") + Bytes(width) + " of " +
                          Quoted(written.base) + ", a " + std::string(TypeName(type)) + " variable of " +
                          Bytes(type));
     }
