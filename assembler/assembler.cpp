@@ -41,6 +41,7 @@ void Assembler::ResetAssembler() {
     symbolTable.clear();
     variables = {};
     includedFiles = {};
+    finalVariables.reset();
     pointerInits = {};
     patches = {};
     modules = {};

@@ -17,6 +17,7 @@
 #include "assembler/records.h"
 #include "assembler/statement.h"
 #include "assembler/symbol_table.h"
+#include "assembler/variable_index.h"
 #include "assembler/work_split.h"
 #include "isa/err_struct.h"
 #include "isa/instruction_record.h"
@@ -66,6 +67,9 @@ public:
     SymbolTable symbolTable;
 
     std::vector<VariableRecord> variables;
+    // The variables by name, once their addresses are final: for the pointer
+    // inits and the warnings.
+    std::unique_ptr<const VariableIndex> finalVariables;
     std::vector<VariableRecord> includedFiles;
     std::vector<PointerInitRecord> pointerInits;
     std::vector<PatchRecord> patches;

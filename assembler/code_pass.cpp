@@ -196,6 +196,7 @@ void RunPasses(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo)
     PlaceVariables(a, false);
     AddressPass(a);
     PlaceVariables(a, true);
+    a.finalVariables = std::make_unique<const VariableIndex>(a.variables);
     ResolvePointerInits(a);
     CodePass(a);
     FinalisePatches(a);

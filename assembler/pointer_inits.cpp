@@ -99,10 +99,9 @@ struct PointerLine {
 
 void ResolvePointerInits(Assembler& a) {
     if (a.pointerInits.empty()) return;
-    const VariableIndex variables(a.variables);
     for (const PointerInitRecord& record : a.pointerInits) {
         a.err.line = record.line;
-        PointerLine{a, record.text, variables, record.line}.Read();
+        PointerLine{a, record.text, *a.finalVariables, record.line}.Read();
     }
     a.pointerInits.clear();
 }

@@ -29,11 +29,6 @@ constexpr std::array<uint8_t, kInstructionCount> kAccessWidth = [] {
 // Rows whose first operand is the offset, with no register before it.
 bool OffsetFirst(uint32_t row) { return row == kRowSZB || row == kRowSZH || row == kRowSZW; }
 
-bool IsStore(uint32_t row) {
-    return row == kRowSB || row == kRowSH || row == kRowSW || row == kRowSZB || row == kRowSZH || row == kRowSZW ||
-           row == kRowSWC2;
-}
-
 std::string_view TypeName(uint32_t type) {
     switch (type) {
         case kByteVariable: return "byte";
@@ -66,9 +61,14 @@ WrittenName SplitSuffix(std::string_view text) {
     return {text, suffix == Suffix::None ? text : text.substr(0, text.size() - 3), suffix};
 }
 
-// What the search of every module reads: the variables by name.
+// What the search of every module reads: the variables by name, as the
+// passes indexed them once they were final, or indexed here after a build
+// that failed before.
 struct KnownVariables {
-    explicit KnownVariables(const Assembler& a) : records(a.variables), byName(a.variables) {
+    explicit KnownVariables(const Assembler& a)
+        : records(a.variables),
+          own(a.finalVariables ? nullptr : std::make_unique<const VariableIndex>(a.variables)),
+          byName(a.finalVariables ? *a.finalVariables : *own) {
         for (const VariableRecord& v : a.variables) {
             // The offsets of encoded loads and stores are numbers or, in
             // (reg), register names: only such a variable can be one of them.
@@ -83,7 +83,8 @@ struct KnownVariables {
         return found == VariableIndex::kNone ? 0 : records[found].type;
     }
     const std::vector<VariableRecord>& records;
-    const VariableIndex byName;
+    const std::unique_ptr<const VariableIndex> own;
+    const VariableIndex& byName;
     bool encodedOffsetsMayNameVariables = false;
 };
 
@@ -188,7 +189,7 @@ private:
         const uint32_t width = kAccessWidth[in.row];
         if (width == type) return;
         const std::string_view mnemonic = InstructionTable[in.row].name;
-        Add(in.line, std::string(mnemonic) + (IsStore(in.row) ? " writes " : " reads ") + Bytes(width) + " of " +
+        Add(in.line, std::string(mnemonic) + (IsStoreCode(InstructionTable[in.row].code) ? " writes " : " reads ") + Bytes(width) + " of " +
                          Quoted(written.base) + ", a " + std::string(TypeName(type)) + " variable of " +
                          Bytes(type));
     }
