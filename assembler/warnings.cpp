@@ -188,8 +188,8 @@ private:
         if (!symbol || symbol->kind != kVariable) return;
         const uint32_t width = kAccessWidth[in.row];
         if (width == type) return;
-        const std::string_view mnemonic = InstructionTable[in.row].name;
-        Add(in.line, std::string(mnemonic) + (IsStoreCode(InstructionTable[in.row].code) ? " writes " : " reads ") + Bytes(width) + " of " +
+        const InstructionDef& def = InstructionTable[in.row];
+        Add(in.line, std::string(def.name) + (IsStoreCode(def.code) ? " writes " : " reads ") + Bytes(width) + " of " +
                          Quoted(written.base) + ", a " + std::string(TypeName(type)) + " variable of " +
                          Bytes(type));
     }
