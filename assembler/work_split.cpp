@@ -13,7 +13,10 @@ namespace vexa {
 namespace {
 
 constexpr size_t kItemsPerThread = 4;
-constexpr size_t kLargestPool = 8;
+// More threads than this make a project of 50 modules slower, not faster:
+// each one costs its start, its heap and its wake-up, which the others wait
+// for while the address space changes, and the work left for it is small.
+constexpr size_t kLargestPool = 6;
 // How long the calling thread watches for the last helpers of a job before it
 // sleeps: about as long as an item takes, and shorter than it takes to wake a
 // sleeping thread on a busy machine.
