@@ -121,7 +121,7 @@ inline constexpr std::array<InstructionDef, kInstructionCount> InstructionTable 
     {"BNEZ", kPseudoBRZ, 0x5, 'D', 'J'},
     {"SKIP", kPseudoSKIP, 0x1, 'D', '3'},
     {"SKIR", kPseudoSKIP, 0x11, 'D', '3'},
-    // Loads (53 to 58 are the delayed loads) and stores
+    // Loads (LB to LWR are the delayed loads) and stores
     {"LB", kPrimaryOpcode, 0x20, '6', 'C'},
     {"LH", kPrimaryOpcode, 0x21, '6', 'C'},
     {"LW", kPrimaryOpcode, 0x23, '6', 'C'},
