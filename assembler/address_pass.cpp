@@ -15,7 +15,7 @@ namespace vexa {
 void AddressPass(Assembler& a) {
     int32_t word = 0;  // the word index of the module's first instruction
     size_t labels = 0;
-    for (const SourceModule& module : a.modules) labels += module.labels;
+    for (const SourceModule& module : a.modules) labels += module.Labels();
     a.symbolTable.Reserve(a.symbolTable.size() + labels);
     for (SourceModule& module : a.modules) {
         module.firstWord = static_cast<uint32_t>(word);

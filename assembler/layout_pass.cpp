@@ -203,7 +203,7 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
     // Room once for every label and about a name for each directive, instead
     // of growing the table name by name.
     size_t names = 0;
-    for (const SourceModule& module : a.modules) names += module.labels + module.directives.size();
+    for (const SourceModule& module : a.modules) names += module.Labels() + module.directives.size();
     a.symbolTable.Reserve(a.symbolTable.size() + names);
     for (const SourceModule& module : a.modules) {
         for (const uint32_t directive : module.directives) {

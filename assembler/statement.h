@@ -83,9 +83,8 @@ struct SourceModule {
     // Lines that are neither blank, comment nor directive: one word each
     // until the address pass knows better.
     uint32_t provisionalWords = 0;
-    // Label statements, and instruction statements of pseudo-instructions,
-    // loads and stores: what the address pass enters and queues.
-    uint32_t labels = 0;
+    // Instruction statements of pseudo-instructions, loads and stores: what
+    // the address pass queues.
     uint32_t queuedLines = 0;
     // The labels and queued lines in line order, and what the address pass
     // counts of the rest, so that it need not walk every statement: the
@@ -105,6 +104,8 @@ struct SourceModule {
     uint32_t firstWord = 0;
     int32_t exitLoad = -1;
 
+    // Label statements: the address stops that are not queued lines.
+    size_t Labels() const { return addressStops.size() - queuedLines; }
     std::string_view TextOf(const Statement& s) const { return std::string_view(texts).substr(s.offset, s.length); }
     std::string_view TextOf(const EncodedOffset& o) const { return std::string_view(texts).substr(o.offset, o.length); }
     int32_t StoreLine(uint32_t line) const { return static_cast<int32_t>(firstLine + line); }

@@ -113,7 +113,6 @@ struct Reader {
             return;
         }
         if (kind == StatementKind::Label) {
-            ++module.labels;
             module.addressStops.push_back({statement, module.readWords});
             return;
         }
@@ -234,7 +233,6 @@ namespace {
 void ClearModule(SourceModule& module) {
     module.lineCount = 0;
     module.provisionalWords = 0;
-    module.labels = 0;
     module.queuedLines = 0;
     module.addressStops.clear();
     module.directives.clear();

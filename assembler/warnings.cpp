@@ -61,6 +61,8 @@ WrittenName SplitSuffix(std::string_view text) {
     return {text, suffix == Suffix::None ? text : text.substr(0, text.size() - 3), suffix};
 }
 
+}  // namespace
+
 // What the search of every module reads: the variables by name, as the
 // passes indexed them once they were final, or indexed here after a build
 // that failed before.
@@ -87,6 +89,8 @@ struct KnownVariables {
     const VariableIndex& byName;
     bool encodedOffsetsMayNameVariables = false;
 };
+
+namespace {
 
 class WarningFinder {
 public:
@@ -264,18 +268,13 @@ private:
 
 }  // namespace
 
-struct ModuleWarnings::Known {
-    explicit Known(const Assembler& a) : variables(a) {}
-    const KnownVariables variables;
-};
-
 ModuleWarnings::ModuleWarnings(const Assembler& a, bool complete)
-    : a_(a), complete_(complete), known_(std::make_unique<const Known>(a)), found_(a.modules.size()) {}
+    : a_(a), complete_(complete), known_(std::make_unique<const KnownVariables>(a)), found_(a.modules.size()) {}
 
 ModuleWarnings::~ModuleWarnings() = default;
 
 void ModuleWarnings::Search(size_t module) {
-    WarningFinder finder(a_, known_->variables, complete_);
+    WarningFinder finder(a_, *known_, complete_);
     finder.Module(a_.modules[module]);
     found_[module] = finder.Take();
 }
@@ -285,7 +284,7 @@ void ModuleWarnings::Search(size_t module) {
 std::vector<BuildWarning> ModuleWarnings::Collect() const {
     std::vector<BuildWarning> warnings;
     for (const std::vector<BuildWarning>& part : found_) warnings.insert(warnings.end(), part.begin(), part.end());
-    WarningFinder rest(a_, known_->variables, complete_);
+    WarningFinder rest(a_, *known_, complete_);
     rest.Variables();
     for (BuildWarning& w : rest.Take()) warnings.push_back(std::move(w));
     std::stable_sort(warnings.begin(), warnings.end(),

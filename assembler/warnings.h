@@ -12,6 +12,7 @@
 namespace vexa {
 
 class Assembler;
+struct KnownVariables;
 
 struct BuildWarning {
     int32_t line = -1;  // store line, or -1 for the build as a whole
@@ -41,10 +42,9 @@ public:
     std::vector<BuildWarning> Collect() const;
 
 private:
-    struct Known;
     const Assembler& a_;
     const bool complete_;
-    std::unique_ptr<const Known> known_;
+    std::unique_ptr<const KnownVariables> known_;
     std::vector<std::vector<BuildWarning>> found_;
 };
 

@@ -76,7 +76,7 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view
     h.region = std::string(kPsxExeDefaultRegion);
     std::string file = EncodePsxExeHeader(h);
     const size_t header = file.size();
-    file.append(image.substr(0, std::min<size_t>(image.size(), h.tSize)));
+    file.append(image.substr(0, h.tSize));
     file.resize(header + h.tSize, '\0');
     return file;
 }

@@ -1,14 +1,15 @@
 // The instruction table as data, and the mnemonic lookups over it.
 #include "isa/instruction_table.h"
 
-#include "isa/mnemonic_index.h"
-
 #include <bit>
 #include <cstring>
 
 #include "isa/byte_flags.h"
+#include "isa/mnemonic_index.h"
 
 namespace vexa {
+
+using mnemonic_index::kLongestName;
 
 // The rows that other code names must stay where their names say.
 static_assert(InstructionTable[kRowLUI].name == "LUI" && InstructionTable[kRowZERO].name == "ZERO");
@@ -26,21 +27,23 @@ uint32_t FindMnemonic(std::string_view line) {
     if constexpr (std::endian::native == std::endian::little) {
         // A line of eight bytes or more is read as one integer, searched at
         // once for its first space.
-        static_assert(mnemonic_index::kLongestName == sizeof(uint64_t), "a name must fill one integer at most");
-        if (line.size() >= mnemonic_index::kLongestName) {
+        static_assert(kLongestName == sizeof(uint64_t), "a name must fill one integer at most");
+        if (line.size() >= kLongestName) {
             uint64_t chunk = 0;
             std::memcpy(&chunk, line.data(), sizeof chunk);
             const uint64_t spaces = ByteFlags(chunk, ' ');
-            const size_t length = spaces != 0 ? static_cast<size_t>(std::countr_zero(spaces)) / 8 : mnemonic_index::kLongestName;
+            const size_t length = spaces != 0 ? static_cast<size_t>(std::countr_zero(spaces)) / 8 : kLongestName;
             if (length == 0) return kEndMarkerIndex;
-            if (length == mnemonic_index::kLongestName && line.size() > mnemonic_index::kLongestName && line[mnemonic_index::kLongestName] != ' ') return kEndMarkerIndex;
+            if (length == kLongestName && line.size() > kLongestName && line[kLongestName] != ' ') {
+                return kEndMarkerIndex;
+            }
             return mnemonic_index::FindInChunk(line.data(), length);
         }
     }
     uint64_t key = 0;
     size_t length = 0;
     for (; length < line.size() && line[length] != ' '; ++length) {
-        if (length == mnemonic_index::kLongestName) return kEndMarkerIndex;
+        if (length == kLongestName) return kEndMarkerIndex;
         key = (key << 8) | static_cast<unsigned char>(line[length]);
     }
     if (length == 0) return kEndMarkerIndex;

@@ -218,7 +218,9 @@ constexpr bool FindDelayedLoad(uint32_t code) {
     // is below 64.
     constexpr uint64_t kCodes = [] {
         uint64_t mask = 0;
-        for (uint32_t i = kFirstDelayedLoad; i <= kLastDelayedLoad; ++i) mask |= uint64_t{1} << InstructionTable[i].code;
+        for (uint32_t i = kFirstDelayedLoad; i <= kLastDelayedLoad; ++i) {
+            mask |= uint64_t{1} << InstructionTable[i].code;
+        }
         return mask;
     }();
     static_assert([] {

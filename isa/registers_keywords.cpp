@@ -9,25 +9,22 @@ namespace vexa {
 
 const std::array<std::string_view, 32> RegisterTable = register_slots::kNames;
 
-namespace {
-constexpr std::array<std::string_view, 21> kKeywords = {
+constexpr std::array<std::string_view, 21> KeywordTable = {
     "const", "faddr", "byte", "word", "dword", "ptci", "ptcb", "ptcw", "ptcd", "ptcm", "ptcs",
     "ptcf", "string", "get_adr", "code_start", "variables", "code_limit", "variables_limit", "file_index",
     "user_info", "binc",
 };
 
+namespace {
+
 // For each lower-case letter, the keywords that begin with it (bit i for
 // keyword i): a line is compared only with those.
 constexpr std::array<uint32_t, 26> kKeywordsByFirstLetter = [] {
     std::array<uint32_t, 26> masks{};
-    for (size_t i = 0; i < kKeywords.size(); ++i) masks[static_cast<size_t>(kKeywords[i][0] - 'a')] |= 1u << i;
+    for (size_t i = 0; i < KeywordTable.size(); ++i) masks[static_cast<size_t>(KeywordTable[i][0] - 'a')] |= 1u << i;
     return masks;
 }();
-}  // namespace
 
-const std::array<std::string_view, 21> KeywordTable = kKeywords;
-
-namespace {
 constexpr bool RegisterSlotsApart() {
     size_t filled = 0;
     for (uint32_t entry : register_slots::kTable) {
@@ -66,7 +63,7 @@ int32_t FindKeyword(std::string_view line) {
     for (uint32_t candidates = kKeywordsByFirstLetter[static_cast<size_t>(line.front() - 'a')]; candidates != 0;
          candidates &= candidates - 1) {
         const int i = std::countr_zero(candidates);
-        if (kKeywords[static_cast<size_t>(i)] == word) return i;
+        if (KeywordTable[static_cast<size_t>(i)] == word) return i;
     }
     return kNoKeyword;
 }

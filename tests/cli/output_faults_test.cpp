@@ -228,8 +228,8 @@ TEST(RandomKills, LargeProjectInsert) {
     for (int m = 0; m < 20; ++m) {
         std::string text = m == 0 ? "file_index 80000000\ncode_start 80010000\nbinc blob \"blob.bin\";\n" : "";
         for (int j = 0; j < 1000; ++j) {
-            text += std::string("m") + std::to_string(m) + "_" + std::to_string(j) + ": ADDIU t0, t0, " + std::to_string(j % 4096) +
-                    "\n";
+            text += std::string("m") + std::to_string(m) + "_" + std::to_string(j) + ": ADDIU t0, t0, " +
+                    std::to_string(j % 4096) + "\n";
         }
         const std::string name = std::string("m") + std::to_string(m) + ".vexa";
         d.Write(name, text);
