@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/run_command.h"
+
 namespace vexa::cli {
 namespace {
 
@@ -84,7 +86,7 @@ TEST(RegionHeap, AlignedBlocksKeepTheirAlignmentAndGoBack) {
     }
 }
 
-TEST(RegionHeap, AFullHeapRefusesAndForeignBlocksAreNotItsOwn) {
+TEST(RegionHeap, AFullOrUnreservedHeapRefusesAndForeignBlocksAreNotItsOwn) {
     TestHeap heap(size_t{1} << 20);
     EXPECT_EQ(heap.Allocate(size_t{2} << 20), nullptr);
     std::vector<void*> taken;
@@ -96,8 +98,14 @@ TEST(RegionHeap, AFullHeapRefusesAndForeignBlocksAreNotItsOwn) {
     ASSERT_TRUE(heap.Free(taken.back()));
     EXPECT_EQ(heap.Allocate(100000), taken.back());
 
+    // Without its address space a heap gives nothing and owns nothing.
+    TestHeap impossible(size_t{1} << 62);
+    EXPECT_EQ(impossible.Allocate(16), nullptr);
+    EXPECT_EQ(impossible.AllocateAligned(16, 64), nullptr);
+
     void* foreign = std::malloc(64);
     EXPECT_FALSE(heap.Free(foreign));
+    EXPECT_FALSE(impossible.Free(foreign));
     std::free(foreign);
     EXPECT_TRUE(heap.Free(nullptr));
 }
@@ -151,6 +159,35 @@ TEST(RegionHeap, ThreadsShareTheHeapWithoutTouchingEachOthersBlocks) {
     }
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t;
+}
+
+// The command line takes its blocks from the C library when the system
+// grants it no reservation (here a limit of its address space), and builds
+// the same file.
+TEST(RegionHeap, TheCommandLineBuildsTheSameWithoutItsReservation) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+#endif
+    test::ScratchDir dir;
+    std::string list;
+    for (unsigned i = 0; i < 12; ++i) {
+        const std::string file = "m" + std::to_string(i) + ".vexa";
+        std::string source = i == 0 ? "code_start 80010000\n" : "";
+        source += "l" + std::to_string(i) + ": LI t0, 12345678\nJAL l" + std::to_string((i + 1) % 12) + "\nNOOP\n";
+        dir.Write(file, source);
+        list += file + "\n";
+    }
+    dir.Write("p.prj", list);
+    test::ProcessOptions options;
+    options.directory = dir.Path().string();
+    const test::CommandResult reserved = test::RunVexaProcess({"build", "p.prj", "-o", "a.psx", "--new"}, options);
+    options.prefix = {"prlimit", "--as=" + std::to_string(size_t{64} << 20)};
+    const test::CommandResult limited = test::RunVexaProcess({"build", "p.prj", "-o", "b.psx", "--new"}, options);
+    ASSERT_EQ(reserved.exitCode, 0) << reserved.err;
+    ASSERT_EQ(limited.exitCode, 0) << limited.err;
+    EXPECT_EQ(limited.out, reserved.out);
+    EXPECT_EQ(test::ReadFile(dir.File("b.psx")), test::ReadFile(dir.File("a.psx")));
+    EXPECT_EQ(test::ReadFile(dir.File("a.psx")).size(), 12u * 16);
 }
 
 }  // namespace
