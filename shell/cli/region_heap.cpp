@@ -28,7 +28,8 @@ static_assert(sizeof(BlockHeader) == kGrain);
 
 BlockHeader& HeaderOf(void* block) { return *(static_cast<BlockHeader*>(block) - 1); }
 
-// Counts the reservations of the process.
+// Counts the reservations of the process, to tell each from the others
+// (a new one may lie where an earlier one was).
 std::atomic<uint64_t> reservations{0};
 
 // The chunk that the calling thread cuts its small blocks from.

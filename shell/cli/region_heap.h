@@ -28,10 +28,6 @@ public:
     // Blocks of up to this size come in size classes, each with its list of
     // freed blocks; larger ones are cut to the page and reused by best fit.
     static constexpr size_t kLargestClassed = size_t{64} << 10;
-    // Blocks of up to this size are cut from the thread's chunk; larger
-    // classed blocks take whole pages of their own.
-    static constexpr size_t kLargestChunked = size_t{8} << 10;
-    static constexpr size_t kChunk = size_t{64} << 10;
 
     // Reserves `reserve` bytes of address space, or for 0 as much as the
     // system grants of 1 GiB or, failing that, 128 MiB.
@@ -60,6 +56,10 @@ private:
         FreeBlock* next;
     };
     static constexpr size_t kClasses = 80;
+    // Blocks of up to this size are cut from the thread's chunk; larger
+    // classed blocks take whole pages of their own.
+    static constexpr size_t kLargestChunked = size_t{8} << 10;
+    static constexpr size_t kChunk = size_t{64} << 10;
 
     bool Ready() noexcept;
     void Reserve() noexcept;
