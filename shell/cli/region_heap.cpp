@@ -119,9 +119,10 @@ char* RegionHeap::CutPages(size_t bytes) noexcept {
     return pages;
 }
 
-void* RegionHeap::CutBlock(size_t payload, uint32_t kind, uint32_t sizeClass) noexcept {
-    auto* header = reinterpret_cast<BlockHeader*>(CutPages(RoundUp(sizeof(BlockHeader) + payload, kPage)));
-    if (header == nullptr) return nullptr;
+// Written outside the lock: the header is often the first byte of a fresh
+// page, and the fault would keep the other threads waiting.
+void* RegionHeap::Begin(char* block, size_t payload, uint32_t kind, uint32_t sizeClass) noexcept {
+    auto* header = reinterpret_cast<BlockHeader*>(block);
     *header = {payload, kind, sizeClass};
     return header + 1;
 }
@@ -137,10 +138,9 @@ void* RegionHeap::CutFromChunk(size_t payload, uint32_t sizeClass) noexcept {
         if (fresh == nullptr) return nullptr;
         chunk = {reservation_, fresh, fresh + kChunk};
     }
-    auto* header = reinterpret_cast<BlockHeader*>(chunk.next);
+    char* block = chunk.next;
     chunk.next += bytes;
-    *header = {payload, kClassed, sizeClass};
-    return header + 1;
+    return Begin(block, payload, kClassed, sizeClass);
 }
 
 // The smallest freed large block that holds `payload` bytes and is not
@@ -165,27 +165,26 @@ void* RegionHeap::Allocate(size_t size) noexcept {
     if (!Ready()) return nullptr;
     if (size == 0) size = 1;
     if (size > reserved_) return nullptr;
-    void* block = nullptr;
     if (size > kLargestClassed) {
         // The header and the block together fill whole pages.
         const size_t payload = RoundUp(size + sizeof(BlockHeader), kPage) - sizeof(BlockHeader);
         Lock();
-        block = TakeLarge(payload);
-        if (block == nullptr) block = CutBlock(payload, kLarge, 0);
+        void* reused = TakeLarge(payload);
+        char* pages = reused == nullptr ? CutPages(sizeof(BlockHeader) + payload) : nullptr;
         Unlock();
-        return block;
+        if (reused != nullptr) return reused;
+        return pages != nullptr ? Begin(pages, payload, kLarge, 0) : nullptr;
     }
     const uint32_t sizeClass = SizeClassOf(size);
     const size_t payload = SizeOfClass(sizeClass);
+    const bool ownPages = payload > kLargestChunked;
     Lock();
-    if (FreeBlock* freed = classFree_[sizeClass]) {
-        classFree_[sizeClass] = freed->next;
-        block = freed;
-    } else if (payload > kLargestChunked) {
-        block = CutBlock(payload, kClassed, sizeClass);
-    }
+    FreeBlock* freed = classFree_[sizeClass];
+    if (freed != nullptr) classFree_[sizeClass] = freed->next;
+    char* pages = freed == nullptr && ownPages ? CutPages(RoundUp(sizeof(BlockHeader) + payload, kPage)) : nullptr;
     Unlock();
-    if (block != nullptr || payload > kLargestChunked) return block;
+    if (freed != nullptr) return freed;
+    if (ownPages) return pages != nullptr ? Begin(pages, payload, kClassed, sizeClass) : nullptr;
     return CutFromChunk(payload, sizeClass);
 }
 

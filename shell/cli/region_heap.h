@@ -66,11 +66,11 @@ private:
     bool Owns(const void* block) const noexcept;
     void Lock() noexcept;
     void Unlock() noexcept { lock_.clear(std::memory_order_release); }
-    // Under the lock: whole pages from the reservation, and a block on
-    // pages of its own.
+    // Under the lock: whole pages from the reservation, and a freed large block.
     char* CutPages(size_t bytes) noexcept;
-    void* CutBlock(size_t payload, uint32_t kind, uint32_t sizeClass) noexcept;
     void* TakeLarge(size_t payload) noexcept;
+    // Writes the header of a block that starts at `block`.
+    static void* Begin(char* block, size_t payload, uint32_t kind, uint32_t sizeClass) noexcept;
     // From the calling thread's chunk, without the lock.
     void* CutFromChunk(size_t payload, uint32_t sizeClass) noexcept;
 
