@@ -37,7 +37,7 @@ public:
     std::string baseDirectory;
     const FileAccess* files = nullptr;
     // The threads that read and encode the modules of a project; none for a
-    // single source.
+    // single source. They wait for work until the reset after the build.
     std::unique_ptr<WorkPool> pool;
 
     // The code words in emission order, least significant byte first: the

@@ -165,8 +165,6 @@ void CodePass(Assembler& a) {
     a.moduleWarnings.reset();
     std::shared_ptr<ModuleWarnings> warnings;
     if (a.searchWarnings) warnings = std::make_shared<ModuleWarnings>(a, true);
-    // This is the last work of the build for the helpers.
-    if (a.pool) a.pool->EndAfterNextJob();
     ForEachItem(
         a.pool.get(), a.modules.size(),
         [&](size_t m) {

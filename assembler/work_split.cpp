@@ -66,11 +66,6 @@ void WorkPool::Release() {
     shared_->wake.notify_all();
 }
 
-void WorkPool::EndAfterNextJob() {
-    std::lock_guard lock(shared_->mutex);
-    shared_->endAfterJob = true;
-}
-
 WorkPool::~WorkPool() { Release(); }
 
 // Takes items until none is left; the mutex guards only the job's fields,
@@ -101,7 +96,6 @@ void WorkPool::Help(const std::shared_ptr<Shared>& shared) {
         Work(*shared);
         lock.lock();
         if (shared->busy.fetch_sub(1) == 1) shared->done.notify_all();
-        if (shared->endAfterJob) return;
     }
 }
 

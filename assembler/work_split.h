@@ -1,7 +1,10 @@
 // Work over the modules of a build on a few threads: the calling thread and,
 // for projects of several modules, a small fixed pool of helpers that serves
-// the build until its passes and warnings are done, so that reading the
-// modules, encoding them and looking for warnings share the same threads.
+// the build until its state lets the pool go, so that reading the modules,
+// encoding them and looking for warnings share the same threads. Helpers
+// that are idle when their process ends just end with it: a thread that
+// ends by itself first gives back the pages of its stack, which makes every
+// other thread of the process flush its address translations.
 #pragma once
 
 #include <atomic>
@@ -36,9 +39,6 @@ public:
     // Lets the helpers end once they are idle. Work given after this runs
     // on the calling thread.
     void Release();
-    // Lets the helpers end once they are done with the next job; waking
-    // them costs nothing more than that job's own wake.
-    void EndAfterNextJob();
 
     // Runs body(i) for every i below count on the pool and the calling
     // thread, and waits for all. What body(i) throws is kept in failures[i]
@@ -54,7 +54,6 @@ private:
         // The job: bumped for each, read by the helpers under the mutex.
         size_t job = 0;
         bool stopping = false;
-        bool endAfterJob = false;
         // Helpers inside the job: changed under the mutex, and read without
         // it by the calling thread while it waits for the job to end.
         std::atomic<size_t> busy{0};

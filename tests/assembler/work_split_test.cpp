@@ -48,19 +48,6 @@ TEST(WorkPool, WorkAfterReleaseRunsOnTheCallingThread) {
     for (const std::thread::id& id : ran) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
-// Helpers that end after the next job leave every later job to whoever is
-// left: each item still runs once.
-TEST(WorkPool, JobsAfterTheHelpersEndStillRunEveryItemOnce) {
-    WorkPool pool(4);
-    pool.EndAfterNextJob();
-    for (int job = 0; job < 3; ++job) {
-        std::vector<std::atomic<int>> runs(100);
-        std::vector<std::exception_ptr> failures;
-        pool.ForEachItem(runs.size(), [&](size_t i) { ++runs[i]; }, failures);
-        for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << "job " << job << " item " << i;
-    }
-}
-
 // Items that outlast the calling thread's short watch for the helpers: the
 // job still ends only once every item has.
 TEST(WorkPool, AJobEndsAfterItsSlowestItem) {
