@@ -13,10 +13,11 @@ namespace vexa {
 namespace {
 
 constexpr size_t kItemsPerThread = 4;
-// More threads than this make a project of 50 modules slower, not faster:
-// each one costs its start, its heap and its wake-up, which the others wait
-// for while the address space changes, and the work left for it is small.
-constexpr size_t kLargestPool = 6;
+// More threads than this make a project of 50 modules no faster: each one
+// costs its start and its wake-up, and the work left for it is small. (With
+// the C library's allocator, which maps a heap for every thread, six were
+// faster than eight; the command line no longer uses it.)
+constexpr size_t kLargestPool = 8;
 // How long the calling thread watches for the last helpers of a job before it
 // sleeps: about as long as an item takes, and shorter than it takes to wake a
 // sleeping thread on a busy machine.

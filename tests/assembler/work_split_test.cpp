@@ -73,7 +73,7 @@ TEST(WorkPool, NoPoolRunsTheItemsInOrder) {
     EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(ThreadsFor(1), 1u);
     EXPECT_EQ(ThreadsFor(3), 1u);
-    EXPECT_LE(ThreadsFor(50), 6u);
+    EXPECT_LE(ThreadsFor(50), 8u);
 }
 
 }  // namespace
