@@ -14,9 +14,9 @@ namespace {
 
 constexpr size_t kItemsPerThread = 4;
 // More threads than this make a project of 50 modules no faster: each one
-// costs its start and its wake-up, and the work left for it is small. (With
-// the C library's allocator, which maps a heap for every thread, six were
-// faster than eight; the command line no longer uses it.)
+// costs its start and its wake-up, and the work left for it is small. (Where
+// every thread maps a heap of its own, as with the C library's allocator,
+// six were faster than eight.)
 constexpr size_t kLargestPool = 8;
 // How long the calling thread watches for the last helpers of a job before it
 // sleeps: about as long as an item takes, and shorter than it takes to wake a
