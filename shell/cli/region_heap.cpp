@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <bit>
 #include <thread>
 
 namespace vexa::cli {
@@ -49,23 +48,6 @@ void PauseBriefly() {
 }
 
 }  // namespace
-
-uint32_t SizeClassOf(size_t size) noexcept {
-    if (size <= 128) return static_cast<uint32_t>((size + kGrain - 1) / kGrain - 1);
-    // 2^e < size <= 2^(e+1), in eight steps of 2^(e-3).
-    const uint32_t e = static_cast<uint32_t>(std::bit_width(size - 1)) - 1;
-    const uint32_t step = static_cast<uint32_t>((size - 1 - (size_t{1} << e)) >> (e - 3));
-    return 8 + (e - 7) * 8 + step;
-}
-
-size_t SizeOfClass(uint32_t sizeClass) noexcept {
-    if (sizeClass < 8) return (size_t{sizeClass} + 1) * kGrain;
-    const uint32_t e = 7 + (sizeClass - 8) / 8;
-    const uint32_t step = (sizeClass - 8) % 8;
-    return (size_t{1} << e) + (size_t{step} + 1) * (size_t{1} << (e - 3));
-}
-
-static_assert(RegionHeap::kLargestClassed == size_t{1} << 16);
 
 void RegionHeap::Reserve() noexcept {
     const size_t sizes[] = {wanted_ != 0 ? wanted_ : kDefaultReserve, wanted_ != 0 ? 0 : kSmallerReserve};

@@ -18,10 +18,30 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 namespace vexa::cli {
+
+// The size class of a block of `size` bytes (1 to kLargestClassed), and the
+// size of the blocks of a class: steps of 16 bytes up to 128, then eight
+// steps for every doubling, so that a block above 128 bytes is at most an
+// eighth larger than asked.
+constexpr uint32_t SizeClassOf(size_t size) noexcept {
+    if (size <= 128) return static_cast<uint32_t>((size + 15) / 16 - 1);
+    // 2^e < size <= 2^(e+1), in eight steps of 2^(e-3).
+    const uint32_t e = static_cast<uint32_t>(std::bit_width(size - 1)) - 1;
+    const uint32_t step = static_cast<uint32_t>((size - 1 - (size_t{1} << e)) >> (e - 3));
+    return 8 + (e - 7) * 8 + step;
+}
+
+constexpr size_t SizeOfClass(uint32_t sizeClass) noexcept {
+    if (sizeClass < 8) return (size_t{sizeClass} + 1) * 16;
+    const uint32_t e = 7 + (sizeClass - 8) / 8;
+    const uint32_t step = (sizeClass - 8) % 8;
+    return (size_t{1} << e) + (size_t{step} + 1) * (size_t{1} << (e - 3));
+}
 
 class RegionHeap {
 public:
@@ -55,7 +75,7 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    static constexpr size_t kClasses = 80;
+    static constexpr size_t kClasses = SizeClassOf(kLargestClassed) + 1;
     // Blocks of up to this size are cut from the thread's chunk; larger
     // classed blocks take whole pages of their own.
     static constexpr size_t kLargestChunked = size_t{8} << 10;
@@ -86,12 +106,5 @@ private:
     FreeBlock* classFree_[kClasses] = {};
     FreeBlock* largeFree_ = nullptr;
 };
-
-// The size class of a block of `size` bytes (1 to kLargestClassed), and the
-// size of the blocks of a class: steps of 16 bytes up to 128, then eight
-// steps for every doubling, so that a block above 128 bytes is at most an
-// eighth larger than asked.
-uint32_t SizeClassOf(size_t size) noexcept;
-size_t SizeOfClass(uint32_t sizeClass) noexcept;
 
 }  // namespace vexa::cli
