@@ -49,7 +49,13 @@ size_t ThreadsFor(size_t count) {
     return std::max<size_t>(1, std::min({kLargestPool, processors, count / kItemsPerThread}));
 }
 
-WorkPool::WorkPool(size_t threads) : threads_(std::max<size_t>(1, threads)), shared_(std::make_shared<Shared>()) {
+WorkPool::WorkPool(size_t threads) : threads_(std::max<size_t>(1, threads)), shared_(std::make_shared<Shared>()) {}
+
+// Starting a thread takes the caller tens of microseconds, so the helpers are
+// started once the first job is there: each takes items as soon as it runs,
+// instead of all waiting for the last one to be started.
+void WorkPool::StartHelpers() {
+    helpersStarted_ = true;
     for (size_t t = 1; t < threads_; ++t) {
         try {
             std::thread(Help, shared_).detach();
@@ -104,15 +110,21 @@ void WorkPool::ForEachItem(size_t count, const std::function<void(size_t)>& body
                            std::vector<std::exception_ptr>& failures) {
     failures.assign(count, nullptr);
     Shared& shared = *shared_;
+    bool startHelpers = false;
     {
         std::lock_guard lock(shared.mutex);
+        startHelpers = !helpersStarted_ && !shared.stopping;
         shared.count = count;
         shared.next = 0;
         shared.body = &body;
         shared.failures = &failures;
         ++shared.job;
     }
-    shared.wake.notify_all();
+    if (startHelpers) {
+        StartHelpers();
+    } else {
+        shared.wake.notify_all();
+    }
     Work(shared);
     AwaitHelpers(shared);
 }

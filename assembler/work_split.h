@@ -25,7 +25,7 @@ size_t ThreadsFor(size_t count);
 class WorkPool {
 public:
     // The calling thread and threads - 1 helpers (fewer when the system
-    // refuses to start more).
+    // refuses to start more), which start with the first job.
     explicit WorkPool(size_t threads);
     // Lets the helpers go without waiting for them: they end on their own
     // once they are idle.
@@ -67,7 +67,10 @@ private:
     static void Work(Shared& shared);
     static void AwaitHelpers(Shared& shared);
 
+    void StartHelpers();
+
     size_t threads_ = 1;
+    bool helpersStarted_ = false;
     std::shared_ptr<Shared> shared_;
 };
 

@@ -39,6 +39,29 @@ TEST(WorkPool, EveryItemOnceAndFailuresByItem) {
     }
 }
 
+// The helpers start with the first job and take items of it: the first item
+// holds the calling thread until another thread has run an item.
+TEST(WorkPool, HelpersShareTheFirstJob) {
+    WorkPool pool(3);
+    std::atomic<bool> otherThreadRan{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    bool callerWaited = false;
+    std::vector<std::exception_ptr> failures;
+    pool.ForEachItem(
+        40,
+        [&](size_t) {
+            if (std::this_thread::get_id() != caller) {
+                otherThreadRan = true;
+            } else if (!callerWaited) {
+                callerWaited = true;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!otherThreadRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            }
+        },
+        failures);
+    EXPECT_TRUE(otherThreadRan.load());
+}
+
 TEST(WorkPool, WorkAfterReleaseRunsOnTheCallingThread) {
     WorkPool pool(3);
     pool.Release();
