@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 #ifdef __linux__
@@ -59,8 +58,10 @@ void WorkPool::StartHelpers() {
     for (size_t t = 1; t < threads_; ++t) {
         try {
             std::thread(Help, shared_).detach();
-        } catch (const std::system_error&) {
-            break;  // fewer helpers: the others take what is left
+        } catch (...) {
+            // Fewer helpers: the others take what is left. Nothing may leave
+            // here, for the job is posted and the started helpers use it.
+            break;
         }
     }
 }
