@@ -121,11 +121,8 @@ void WorkPool::ForEachItem(size_t count, const std::function<void(size_t)>& body
         shared.failures = &failures;
         ++shared.job;
     }
-    if (startHelpers) {
-        StartHelpers();
-    } else {
-        shared.wake.notify_all();
-    }
+    shared.wake.notify_all();
+    if (startHelpers) StartHelpers();
     Work(shared);
     AwaitHelpers(shared);
 }
