@@ -127,4 +127,8 @@ bool IsInPsxRam(uint32_t address);
 // An address without its segment bits.
 constexpr uint32_t PlainAddress(uint32_t address) { return address & 0x0FFFFFFFu; }
 
+// No variables start was given, or one that is 0 without its segment bits:
+// the variables follow the code.
+constexpr bool VariablesFollowCode(const Assembler& a) { return PlainAddress(a.variablesStart) == 0; }
+
 }  // namespace vexa

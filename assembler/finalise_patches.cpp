@@ -100,8 +100,7 @@ void FinalisePatches(Assembler& a) {
             case kPatchDword:
             case kPatchFill: {
                 std::string_view token = NextToken(text);
-                ResolvedValue v = ResolveValue(env, token, false);
-                if (v.kind == kLabel) v.value = static_cast<int32_t>(LabelAddress(a.codeStart, v.value));
+                const ResolvedValue v = ResolveAddressValue(env, token);
                 patch.value = static_cast<uint32_t>(v.value);
                 if (patch.type == kPatchFill) {
                     patch.width = FillWidth(token.size());

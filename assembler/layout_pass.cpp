@@ -267,8 +267,8 @@ void PlaceVariables(Assembler& a, bool final) {
         }
         a.includedFiles.clear();
     }
-    uint32_t address = codeEnd;
-    if (final && PlainAddress(a.variablesStart) != 0) address = a.variablesStart;
+    const bool elsewhere = !VariablesFollowCode(a);
+    uint32_t address = final && elsewhere ? a.variablesStart : codeEnd;
     for (const VariableRecord& v : a.variables) {
         if (!final && a.LookupSymbol(v.name)) {
             a.err.name.assign(v.name);
@@ -277,7 +277,11 @@ void PlaceVariables(Assembler& a, bool final) {
         a.DefineVariable(v.name, static_cast<int32_t>(address));
         address += v.size;
     }
-    if (!IsInPsxRam(address)) a.RaiseNoLine(&errStruct::layoutError, 2);
+    // Provisional addresses after the code say nothing of where variables
+    // placed elsewhere end; once they are final, the code's end is checked
+    // on its own as well.
+    if (!final && elsewhere) return;
+    if (!IsInPsxRam(address) || (elsewhere && !IsInPsxRam(codeEnd))) a.RaiseNoLine(&errStruct::layoutError, 2);
 }
 
 }  // namespace vexa

@@ -247,7 +247,7 @@ private:
 
     // Variables placed over the code that is written before them.
     void VariablesOverCode() {
-        if (a_.variablesStart == 0 || a_.variablesSize == 0 || a_.codeWordCount == 0) return;
+        if (VariablesFollowCode(a_) || a_.variablesSize == 0 || a_.codeWordCount == 0) return;
         const uint32_t codeBegin = PlainAddress(a_.codeStart);
         const uint32_t codeEnd = codeBegin + 4u * a_.codeWordCount;
         const uint32_t varBegin = PlainAddress(a_.variablesStart);

@@ -106,7 +106,7 @@ ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_vi
     RequireCodeStart(a);
     const uint32_t load = PlainAddress(h.tAddr);
     if (PlainAddress(a.codeStart) < load) a.RaiseNoLine(&errStruct::layoutError, kCodeBelowLoad);
-    if (a.variablesStart != 0 && PlainAddress(a.variablesStart) < load) {
+    if (!VariablesFollowCode(a) && PlainAddress(a.variablesStart) < load) {
         a.RaiseNoLine(&errStruct::layoutError, kVariablesBelowLoad);
     }
     for (const PatchRecord& patch : a.patches) {

@@ -285,7 +285,7 @@ OutputCounts ComputeByteCounts(const Assembler& a) {
     OutputCounts counts;
     counts.codeBytes = 4u * a.codeWordCount;
     counts.variableBytes = a.variablesSize;
-    if (a.variablesStart == 0) {
+    if (VariablesFollowCode(a)) {
         counts.codeBytes += counts.variableBytes;
     } else {
         counts.variablesSeparate = true;
@@ -306,7 +306,7 @@ OutputCounts CheckInsertLayout(Assembler& a) {
     if (a.sharedMode == 2 && counts.variableBytes != 0 && a.sharedLimitSet && a.sharedRemaining <= 0) {
         a.RaiseNoLine(&errStruct::layoutError, 6);
     }
-    if (a.variablesStart != 0 && a.variablesLimit != 0 && counts.variableBytes > a.variablesLimit) {
+    if (!VariablesFollowCode(a) && a.variablesLimit != 0 && counts.variableBytes > a.variablesLimit) {
         a.RaiseNoLine(&errStruct::layoutError, 6);
     }
     return counts;

@@ -51,19 +51,35 @@ OffsetToken NextOffsetToken(std::string_view& line) {
 
 namespace {
 
+// What a label stands for in a value.
+enum class LabelValue {
+    WordIndex,       // its word index, whole or halved
+    HalvedAddress,   // its word index, or a half of its address with a suffix
+    Address,         // its address, whole or halved; a half is 16 bits
+};
+
 // ResolveValue; with `deferVariables`, a variable written with a suffix keeps
 // its unsplit address and is reported as deferred.
-LayoutValue Resolve(const OperandEnv& env, std::string_view text, bool labelAddresses, bool deferVariables) {
+LayoutValue Resolve(const OperandEnv& env, std::string_view text, LabelValue labels, bool deferVariables) {
     if (IsEmptyNumber(text)) env.Raise(&errStruct::valueError, 2);
     if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant, false};
-    if (const Symbol* symbol = env.Find(text)) return {symbol->value, symbol->kind, false};
+    if (const Symbol* symbol = env.Find(text)) {
+        int32_t v = symbol->value;
+        if (labels == LabelValue::Address && symbol->kind == kLabel) v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
+        return {v, symbol->kind, false};
+    }
     const Suffix suffix = SuffixOf(text);
     if (suffix != Suffix::None) {
         if (const Symbol* base = env.Find(text.substr(0, text.size() - 3))) {
             int32_t v = base->value;
             if (deferVariables && base->kind == kVariable) return {v, kVariable, true};
-            if (labelAddresses && base->kind == kLabel) v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
-            return {ApplySuffix(suffix, v), base->kind, false};
+            if (labels != LabelValue::WordIndex && base->kind == kLabel) {
+                v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
+            }
+            v = ApplySuffix(suffix, v);
+            // A value of its own, not an instruction's field: the half is its 16 bits.
+            if (labels == LabelValue::Address) v &= 0xFFFF;
+            return {v, base->kind, false};
         }
     }
     env.Raise(&errStruct::constantError, 1);
@@ -72,11 +88,18 @@ LayoutValue Resolve(const OperandEnv& env, std::string_view text, bool labelAddr
 }  // namespace
 
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses) {
-    LayoutValue v = Resolve(env, text, labelAddresses, false);
+    LayoutValue v = Resolve(env, text, labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex, false);
     return {v.value, v.kind};
 }
 
-LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text) { return Resolve(env, text, false, true); }
+ResolvedValue ResolveAddressValue(const OperandEnv& env, std::string_view text) {
+    LayoutValue v = Resolve(env, text, LabelValue::Address, false);
+    return {v.value, v.kind};
+}
+
+LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text) {
+    return Resolve(env, text, LabelValue::WordIndex, true);
+}
 
 ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) {
     if (text.empty()) return {};

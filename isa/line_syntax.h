@@ -74,6 +74,10 @@ struct ResolvedValue {
 // define" with the kind and line of the environment.
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses);
 
+// As ResolveValue, a label standing for its address, whole or in the half
+// that its suffix names; a half is the 16 bits of that half.
+ResolvedValue ResolveAddressValue(const OperandEnv& env, std::string_view text);
+
 struct LayoutValue {
     int32_t value = 0;
     int32_t kind = 0;

@@ -51,11 +51,11 @@ struct LineParser {
         return ResolveValue(env, text, ctx.build && labelAddresses);
     }
     // The value of SUBI, SUBIU, SREG, LREG, SRET, LRET, SPSU and SPSD: a
-    // variable written with a suffix waits until its address is final.
+    // variable, whole or halved, waits until its address is final.
     void PseudoValue(std::string_view text) {
         if (ctx.build) {
             LayoutValue v = ResolveLayoutValue(env, text);
-            if (v.deferred) {
+            if (v.deferred || v.kind == kVariable) {
                 MakePending(rec, text, kFixPseudoValue);
                 return;
             }

@@ -67,6 +67,9 @@ const AdviceCase kCases[] = {
      "Generation is over!\n8 bytes was generated\n4 bytes of variables was generated\n",
      "a.vexa: warning: the variables at 0x80010004 to 0x80010008 lie over the code at 0x80010000 to 0x80010008, and "
      "are written over it\n"},
+    {"variables start 0 in its segment, so they follow the code",
+     "variables 80000000\nbyte v 41;\nNOOP\nNOOP\n", "--new", 0,
+     "Generation is over!\n9 bytes was generated\n", ""},
     {"warnings silenced", "code_start 80010000\ndword d1 5;\n", "--new --no-warnings", 0,
      "Generation is over!\n4 bytes was generated\n", ""},
     {"tab", "code_start 80010000\n\tADDIU t0, t0, 1\n", "--new", 1, "Line 2 error\nInstruction name syntax error\n",
