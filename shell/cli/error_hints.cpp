@@ -158,7 +158,9 @@ std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, st
     if (Has(messages, "Instruction name syntax error")) MnemonicHints(words.front(), hints);
     if (StartsWith(messages, "Register ")) RegisterHints(operands, hints);
     if (Has(messages, "Value is too large") || Has(messages, "Value exceeds the size of a variable")) {
-        DecimalHints(operands, hints);
+        // A patch's address is not the value that does not fit.
+        const bool patch = words.front().substr(0, 3) == "ptc" && !operands.empty();
+        DecimalHints(std::vector<std::string_view>(operands.begin() + (patch ? 1 : 0), operands.end()), hints);
     }
     return hints;
 }

@@ -31,6 +31,10 @@ TEST(ErrorHints, NameTheCauseThatTheLineShows) {
         {{"Register 1 syntax error"}, "LW T0, 4(sp)", false, {"register names are lower case: write t0 for 'T0'"}},
         {{"Value exceeds the size of a variable"}, "byte count 255; bytes", false,
          {"'255' is read as hexadecimal (597 in decimal): numbers are hexadecimal only; write ff for decimal 255"}},
+        {{"Value exceeds the size of a variable"}, "ptcw 80010000 12345", false,
+         {"'12345' is read as hexadecimal (74565 in decimal): numbers are hexadecimal only; write 3039 for "
+          "decimal 12345"}},
+        {{"Value is too large"}, "ptci 80010000 ADDIU t0, t0, -1FFFF", false, {}},
         {{"Value is too large"}, "ADDIU t0, t0, -40000", false,
          {"'-40000' is read as hexadecimal (262144 in decimal): numbers are hexadecimal only; write -9c40 for "
           "decimal -40000"}},
