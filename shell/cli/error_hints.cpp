@@ -1,6 +1,7 @@
 #include "shell/cli/error_hints.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 #include "isa/hex_text.h"
@@ -121,6 +122,26 @@ void RegisterHints(const std::vector<std::string_view>& operands, std::vector<st
     }
 }
 
+// A comment against a mnemonic without operands is read as part of its name.
+void CommentHints(std::string_view line, std::string_view mnemonic, std::vector<std::string>& hints) {
+    const size_t end = static_cast<size_t>(mnemonic.data() - line.data()) + mnemonic.size();
+    if (end >= line.size() || (line[end] != ';' && line[end] != '#') || !IsMnemonic(mnemonic)) return;
+    hints.push_back(Quoted(line.substr(end - mnemonic.size(), mnemonic.size() + 1)) +
+                    " is read as one word: leave a space between " + std::string(mnemonic) + " and its comment");
+}
+
+bool IsBranch(std::string_view mnemonic) {
+    const uint32_t index = FindMnemonic(mnemonic);
+    if (index == kEndMarkerIndex) return false;
+    const InstructionDef& row = InstructionTable[index];
+    return row.syntax == 'A' || row.syntax == 'B' || row.kind == kPseudoBRZ || row.kind == kPseudoSKIP;
+}
+
+bool IsUnsignedNumber(std::string_view word) {
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
 void DecimalHints(const std::vector<std::string_view>& operands, std::vector<std::string>& hints) {
     for (std::string_view word : operands) {
         std::string_view digits = word;
@@ -155,12 +176,23 @@ std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, st
         if (words.empty()) return hints;
     }
     const std::vector<std::string_view> operands(words.begin() + 1, words.end());
-    if (Has(messages, "Instruction name syntax error")) MnemonicHints(words.front(), hints);
+    if (Has(messages, "Instruction name syntax error")) {
+        MnemonicHints(words.front(), hints);
+        CommentHints(line, words.front(), hints);
+    }
     if (StartsWith(messages, "Register ")) RegisterHints(operands, hints);
     if (Has(messages, "Value is too large") || Has(messages, "Value exceeds the size of a variable")) {
-        // A patch's address is not the value that does not fit.
+        // A patch's address is not the value that does not fit; a branch's
+        // number is an offset in words, whatever base it is read in.
         const bool patch = words.front().substr(0, 3) == "ptc" && !operands.empty();
-        DecimalHints(std::vector<std::string_view>(operands.begin() + (patch ? 1 : 0), operands.end()), hints);
+        const bool offset = !operands.empty() && IsBranch(words.front()) && IsUnsignedNumber(operands.back());
+        DecimalHints(std::vector<std::string_view>(operands.begin() + (patch ? 1 : 0), operands.end() - (offset ? 1 : 0)),
+                     hints);
+        if (offset) {
+            const std::string target(operands.back());
+            hints.push_back(Quoted(target) + " is an offset in words from the next instruction; branch to a label, or write @" +
+                            target + " for the address " + target);
+        }
     }
     return hints;
 }
