@@ -105,6 +105,19 @@ void BuildDriver::ResetForBuild() {
     warningsPending_ = true;
 }
 
+// Reporting a failure can fail in turn (the front end's hooks, the search for
+// warnings): that ends as an unexpected error, never out of the build.
+template <typename Report>
+void BuildDriver::Reported(Report report) {
+    try {
+        report();
+    } catch (const std::exception& e) {
+        ReportUnexpected(s_, e.what());
+    } catch (...) {
+        ReportUnexpected(s_, "Unknown error\r\n");
+    }
+}
+
 template <typename Body>
 void BuildDriver::Guarded(bool packet, Body body) {
     BuildOutcome outcome = BuildOutcome::Failed;
@@ -112,18 +125,22 @@ void BuildDriver::Guarded(bool packet, Body body) {
         outcome = body();
     } catch (const errStruct& record) {
         s_.host.SetBuildControlsEnabled(true);
-        if (warningsPending_) ReportWarnings(s_, false);
-        ReportError(s_, record);
+        Reported([&] {
+            if (warningsPending_) ReportWarnings(s_, false);
+            ReportError(s_, record);
+        });
     } catch (errPrjManager* list) {
         s_.host.SetBuildControlsEnabled(true);
         const std::string message = ListErrorMessage(list->errorCode, packet);
-        s_.console.Print(message);
-        if (s_.onBuildError && !message.empty()) {
-            s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}, list->reason});
-        }
         list->errorCode = 0;
-        list->reason.clear();
-        s_.host.Sound(Beep::Warning);
+        Reported([&] {
+            s_.console.Print(message);
+            if (s_.onBuildError && !message.empty()) {
+                s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}, list->reason});
+            }
+            list->reason.clear();
+            s_.host.Sound(Beep::Warning);
+        });
     } catch (const std::exception& e) {
         s_.host.SetBuildControlsEnabled(true);
         ReportUnexpected(s_, e.what());

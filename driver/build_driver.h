@@ -52,6 +52,8 @@ public:
 private:
     template <typename Body>
     void Guarded(bool packet, Body body);
+    template <typename Report>
+    void Reported(Report report);
     void ResetForBuild();
     BuildMode PrepareBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode);
     void RunWorker(BuildMode mode);

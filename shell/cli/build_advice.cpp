@@ -21,7 +21,7 @@ bool Exists(const std::string& path) {
     return ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
-void PrintNotes(const Diagnostic& error, const AdviceOptions& options) {
+void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept try {
     std::vector<std::string> notes;
     if (error.line >= 0) {
         const std::vector<std::string> lines = SourceLines(error.file);
@@ -36,6 +36,9 @@ void PrintNotes(const Diagnostic& error, const AdviceOptions& options) {
     for (std::string& note : notes) {
         PrintToStderr(GnuDiagnosticLine({error.file, error.line, {std::move(note)}, {}}, "note"));
     }
+} catch (const std::exception&) {
+    // The notes are advice that reads the source again: the error stands
+    // without them.
 }
 
 }  // namespace

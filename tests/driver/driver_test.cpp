@@ -77,6 +77,23 @@ TEST(Driver, ErrorFilePath) {
     EXPECT_EQ(state.ErrorFilePath(), "");
 }
 
+// A front end's error hook that throws (out of memory while it reads the
+// source for its notes, say) ends the build as an unexpected error; the
+// process goes on and the next build runs.
+TEST(Reporter, AHookThatThrowsEndsAsAnUnexpectedError) {
+    ScratchDir dir;
+    TestApp t;
+    BuildServices& services = t.app.Driver().Services();
+    services.onBuildError = [](const Diagnostic&) { throw std::bad_alloc(); };
+    const std::string bad = dir.Write("bad.vexa", "NOOP\nBADOP\n");
+    EXPECT_EQ(t.Build(bad, dir.File("o.psx"), false), "Line 2 error\r\nInstruction name syntax error\r\nstd::bad_alloc");
+    EXPECT_TRUE(t.host.controlsEnabled);
+    EXPECT_EQ(t.Build(dir.File("none.prj"), dir.File("o.psx"), false), "Cant open project file\r\nstd::bad_alloc");
+    services.onBuildError = nullptr;
+    const std::string good = dir.Write("good.vexa", "NOOP\n");
+    EXPECT_EQ(t.Build(good, dir.File("o.psx"), false), "Generation is over!\r\n4 bytes was generated\r\n");
+}
+
 TEST(Reporter, KindsAndHeaders) {
     TestApp t;
     BuildServices& s = t.app.Driver().Services();
