@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <system_error>
 #include <utility>
 
 #include "files/paths.h"
@@ -82,6 +83,12 @@ bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reas
             return false;
         }
         identity_ = IdentityFrom(directory, name_);
+        // A file that cannot be made there is a file that cannot be opened,
+        // not a write that fails once the build is done.
+        if (::faccessat(directory_.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            reason = SystemReason(path_, errno);
+            return false;
+        }
         return true;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -293,7 +300,9 @@ struct OutputFileWriter {
                 if (!file.IsOpen() && errno != EEXIST) break;
             }
             if (!file.IsOpen()) {
-                reason = FailedWith(errno);
+                // The new contents are made beside the file, in its directory.
+                const int error = errno;
+                reason = Failed("its directory: " + std::generic_category().message(error));
                 return false;
             }
             state = State::Named;

@@ -364,6 +364,30 @@ TEST(FullDisk, FailingWritesLeaveTheFileAsItWas) {
     }
 }
 
+// A read-only file system: a new file cannot be made there and a file there
+// cannot be changed, so neither can be opened.
+TEST(ReadOnlyDisk, OutputsThereCannotBeOpened) {
+    SmallTmpfs disk("64k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+    const std::string image = disk.File("image.psx");
+    {
+        std::ofstream(image, std::ios::binary) << std::string(0x100, 'E');
+    }
+    if (!disk.MakeReadOnly()) GTEST_SKIP() << disk.Problem();
+    ScratchDir sources;
+    const std::string source = sources.Write("a.vexa", "file_index 80010000\ncode_start 80010000\nNOOP\n");
+    for (const std::string& output : {disk.File("new.psx"), image}) {
+        std::vector<std::string> args = {"build", source, "-o", output};
+        if (output != image) args.push_back("--new");
+        const CommandResult r = RunVexaProcess(args);
+        EXPECT_EQ(r.exitCode, 1) << output;
+        EXPECT_EQ(r.out, "Output file is not exist\n") << output;
+        EXPECT_EQ(r.err, "vexa: " + output + ": Read-only file system\n") << output;
+    }
+    EXPECT_EQ(ReadFile(image), std::string(0x100, 'E'));
+    EXPECT_EQ(Snapshot(disk.Path()).size(), 1u);
+}
+
 // The same under a file-size limit, with SIGXFSZ ignored by the caller (as
 // after trap '' XFSZ) and left to vexa.
 TEST(FileSizeLimit, FailingWritesLeaveTheFileAsItWas) {

@@ -112,6 +112,12 @@ SmallTmpfs::SmallTmpfs(const std::string& size) {
     }
 }
 
+bool SmallTmpfs::MakeReadOnly() {
+    if (::mount(nullptr, dir_.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0) return true;
+    problem_ = std::string("cannot remount the tmpfs read-only: ") + std::strerror(errno);
+    return false;
+}
+
 SmallTmpfs::~SmallTmpfs() {
     if (mounted_) ::umount2(dir_.Path().c_str(), MNT_DETACH);
 }

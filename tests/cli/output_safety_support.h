@@ -51,6 +51,8 @@ public:
     SmallTmpfs(const SmallTmpfs&) = delete;
     SmallTmpfs& operator=(const SmallTmpfs&) = delete;
     bool Mounted() const { return mounted_; }
+    // Remounts it read-only; false, with the reason in Problem(), when it cannot.
+    bool MakeReadOnly();
     const std::string& Problem() const { return problem_; }
     std::string File(const std::string& name) const { return dir_.File(name); }
     const std::filesystem::path& Path() const { return dir_.Path(); }
