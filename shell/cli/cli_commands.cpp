@@ -1,9 +1,11 @@
 #include "shell/cli/cli_commands.h"
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -111,7 +113,8 @@ constexpr std::string_view kExitStatus =
     "     were printed\n"
     "  1  the build, the instruction or the reading of the image failed: the\n"
     "     console text on standard output says why (for dis, standard error),\n"
-    "     and standard error adds the system's reason for a file\n"
+    "     and standard error adds the system's reason for a file; also a word,\n"
+    "     instructions or a list that could not be written to standard output\n"
     "  2  bad command line: an unknown command or option, a missing, repeated or\n"
     "     malformed value, a missing operand; the usage goes to standard error\n"
     "\n"
@@ -119,6 +122,19 @@ constexpr std::string_view kExitStatus =
     "the patching of PS-X EXE files are described in the docs/ folder.\n";
 
 void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// Console text that could not all be written (a full disk, a closed pipe)
+// is said on standard error. Where the text is the command's result (the
+// word, the instructions, a list), the command has failed; a build's result
+// is its files, and its status stays what the build gave.
+int FinishStandardOutput(int status, bool textIsTheResult) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout)) return status;
+    const int error = flushed ? 0 : errno;
+    std::fprintf(stderr, "vexa: standard output: %s\n", error != 0 ? std::strerror(error) : "write error");
+    return status == kExitOk && textIsTheResult ? kExitFailed : status;
+}
 
 std::string InCurrentDirectory(const char* name) {
     std::error_code error;
@@ -213,7 +229,8 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     // at once, neither freed after the build nor by the destructors.
     t.app.Driver().KeepStateAfterBuild(true);
     t.app.Driver().BuildOnThisThread(input, output, insert);
-    std::exit(t.app.Driver().LastOutcome() == BuildOutcome::Succeeded ? kExitOk : kExitFailed);
+    const bool built = t.app.Driver().LastOutcome() == BuildOutcome::Succeeded;
+    std::exit(FinishStandardOutput(built ? kExitOk : kExitFailed, false));
 }
 
 int Help(const std::vector<std::string_view>& args, std::string_view usage);
@@ -293,9 +310,7 @@ bool AsksForHelp(const Command& command, const std::vector<std::string_view>& ar
     return ParseOptions(args, {}, command.name == "gen").help;
 }
 
-}  // namespace
-
-int RunCommandLine(const std::vector<std::string_view>& args) {
+int RunCommand(const std::vector<std::string_view>& args) {
     if (args.empty()) return Usage(WholeUsage(), "no command given");
     const std::string_view first = args.front();
     if (first == "--version" || first == "-V") {
@@ -313,5 +328,9 @@ int RunCommandLine(const std::vector<std::string_view>& args) {
     }
     return command->run(rest, command->usage);
 }
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string_view>& args) { return FinishStandardOutput(RunCommand(args), true); }
 
 }  // namespace vexa::cli

@@ -70,6 +70,28 @@ TEST(CommandLine, BuildDefaultsAndExitCodes) {
     EXPECT_EQ(r.out, "hello\nLine 1\n\nGeneration is over!\n4 bytes was generated\n");
 }
 
+// Console text that cannot be written is said on standard error. It fails a
+// command whose result is that text; a build's result is its file, written.
+TEST(CommandLine, StandardOutputThatCannotBeWritten) {
+    ScratchDir dir;
+    dir.Write("a.vexa", "SPU\n");
+    ProcessOptions options;
+    options.directory = dir.Path().string();
+    options.prefix = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {{{"gen", "NOOP"}, 1}, {{"pseudo"}, 1}, {{"--version"}, 1}, {{"build", "a.vexa", "--new"}, 0}};
+    for (const Case& c : cases) {
+        const CommandResult r = RunVexaProcess(c.args, options);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.front();
+        EXPECT_EQ(r.err.substr(0, 23), "vexa: standard output: ") << c.args.front() << r.err;
+    }
+    EXPECT_EQ(ReadFile(dir.File("code.psx")), Words({0x27BDFFFC}));
+    // A command that failed on its own keeps its status.
+    EXPECT_EQ(RunVexaProcess({"gen"}, options).exitCode, 2);
+}
+
 TEST(CommandLine, VersionComesFromTheProject) {
     for (const char* args : {"--version", "-V"}) {
         CommandResult r = RunVexa(args);
