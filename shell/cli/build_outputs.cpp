@@ -44,7 +44,8 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
 }
 
 std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity) {
-    std::string text = diagnostic.file;
+    // The file as it was opened, which the tools that read these lines can open too.
+    std::string text = NativePath(diagnostic.file);
     if (diagnostic.line >= 0) {
         text += ':';
         text += std::to_string(static_cast<int64_t>(diagnostic.line) + 1);

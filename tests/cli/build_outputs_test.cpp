@@ -152,6 +152,8 @@ TEST(BuildOutputs, GnuDiagnosticsOnStandardError) {
     const std::string b = dir.Write("b.vexa", "NOOP\n; comment\nADDIU t0, t0, MISSING\n");
     const std::string project = dir.Write("game.prj", "a.vexa\nb.vexa\n");
     const std::string missingList = dir.Write("missing.prj", "a.vexa\nnot_there.vexa\n");
+    dir.Write("sub/c.vexa", "ADDIU t0, t0, MISSING\n");
+    dir.Write("windows.prj", "a.vexa\nsub\\c.vexa\n");
     const std::string out = " -o '" + dir.File("out.psx") + "' --new";
     struct Case {
         std::string args;
@@ -173,6 +175,9 @@ TEST(BuildOutputs, GnuDiagnosticsOnStandardError) {
          "not_there.vexa\n" + dir.Path().string() + "/\nInput file is not exist\n",
          dir.File("not_there.vexa") + ": error: Input file is not exist\nvexa: " + dir.File("not_there.vexa") +
              ": No such file or directory\n"},
+        // The console keeps the list's path as written; the diagnostic names the file opened.
+        {"build windows.prj" + out + " --diagnostics gnu", "c.vexa\nsub\\\nLine 1 error\nConstant name is not define\n",
+         "sub/c.vexa:1: error: Constant name is not define\n"},
         {"build " + Quoted(single) + out + " --diagnostics none", "Line 2 error\nConstant name is not define\n", ""},
         {"build " + Quoted(single) + out, "Line 2 error\nConstant name is not define\n", ""},
     };
