@@ -398,6 +398,8 @@ int32_t ComputeBranchOffset(const OperandEnv& env, int32_t value, int32_t kind, 
         case kLabel:
             offset = patchAddress == 0 ? value - (wordIndex + 1)
                                        : value - 1 - static_cast<int32_t>(patch - start) / 4;
+            // Beyond a signed 16-bit offset the branch would go elsewhere.
+            if (offset > 0x7FFF || offset < -0x8000) env.Raise(&errStruct::directiveError, 16, kBuildError);
             break;
         case kVariable: env.Raise(&errStruct::valueError, 5, kBuildError);
         case kAbsoluteTarget: {

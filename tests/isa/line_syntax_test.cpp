@@ -3,6 +3,7 @@
 
 #include "assembler/assembler.h"
 #include "isa/line_syntax.h"
+#include "isa/operand_rules.h"
 
 namespace vexa {
 namespace {
@@ -119,6 +120,32 @@ TEST_F(Resolve, BranchTargetsAndShiftArguments) {
         ADD_FAILURE();
     } catch (const errStruct& e) {
         EXPECT_EQ(e.directiveError, 5);
+    }
+}
+
+// A branch to a label is a signed 16-bit offset in words, from the line in
+// the code or from a patch's address; one word more would branch elsewhere.
+TEST_F(Resolve, BranchOffsetsToLabelsFitSixteenSignedBits) {
+    a.codeStart = 0x80040000;
+    struct Case {
+        int32_t label;
+        int32_t wordIndex;
+        uint32_t patchAddress;
+        std::optional<int32_t> offset;
+    } cases[] = {
+        {0x8000, 0, 0, 0x7FFF},       {0x8001, 0, 0, std::nullopt},
+        {0, 0x7FFF, 0, -0x8000},      {0, 0x8000, 0, std::nullopt},
+        {0, 0, 0x80020000, 0x7FFF},   {0, 0, 0x8001FFFC, std::nullopt},
+        {0, 0, 0x8005FFFC, -0x8000},  {0, 0, 0x80060000, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        try {
+            const int32_t offset = ComputeBranchOffset(Env(), c.label, kLabel, c.wordIndex, c.patchAddress);
+            EXPECT_EQ(std::optional<int32_t>(offset), c.offset) << c.label << " " << c.wordIndex;
+        } catch (const errStruct& e) {
+            EXPECT_FALSE(c.offset.has_value()) << c.label << " " << c.wordIndex;
+            EXPECT_EQ(e.directiveError, 16);
+        }
     }
 }
 
