@@ -2,11 +2,11 @@
 #include "shell/cli/dis_command.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "files/paths.h"
 #include "isa/disassembler.h"
 #include "isa/instruction_generator.h"
 #include "shell/cli/cli_commands.h"
@@ -72,11 +72,11 @@ int DisFile(const DisOptions& options) {
     }
 
     const std::string path(*options.file);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return Failed("cannot open " + path);
-    const uint64_t size = std::filesystem::file_size(path, error);
-    std::ifstream in(path, std::ios::binary);
-    if (error || !in) return Failed("cannot open " + path);
+    uint64_t size = 0;
+    std::string reason;
+    if (!MeasureFile(path, size, &reason)) return Failed("cannot open " + reason);
+    std::ifstream in(NativePath(path), std::ios::binary);
+    if (!in) return Failed("cannot open " + path);
 
     const uint32_t plainAddress = *address & 0x0FFFFFFFu;
     const uint32_t plainIndex = fileIndex & 0x0FFFFFFFu;

@@ -151,9 +151,10 @@ void DecimalHints(const std::vector<std::string_view>& operands, std::vector<std
         const uint64_t asHex = std::stoull(std::string(digits), nullptr, 16);
         const uint64_t asDecimal = std::stoull(std::string(digits), nullptr, 10);
         const std::string meant = FormatHexValue(static_cast<int64_t>(asDecimal));
-        hints.push_back(Quoted(word) + " is read as hexadecimal (" + std::to_string(asHex) +
+        const std::string sign = word.front() == '-' ? "-" : "";
+        hints.push_back(Quoted(word) + " is read as hexadecimal (" + sign + std::to_string(asHex) +
                         " in decimal): numbers are hexadecimal only; write " +
-                        (word.front() == '-' ? "-" : "") + meant + " for decimal " + std::string(word));
+                        sign + meant + " for decimal " + std::string(word));
     }
 }
 
@@ -183,10 +184,13 @@ std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, st
     if (StartsWith(messages, "Register ")) RegisterHints(operands, hints);
     if (Has(messages, "Value is too large") || Has(messages, "Value exceeds the size of a variable")) {
         // A patch's address is not the value that does not fit; a branch's
-        // number is an offset in words, whatever base it is read in.
+        // number is an offset in words, whatever base it is read in; a
+        // jump's target is an address, written in hexadecimal like any.
         const bool patch = words.front().substr(0, 3) == "ptc" && !operands.empty();
         const bool offset = !operands.empty() && IsBranch(words.front()) && IsUnsignedNumber(operands.back());
-        DecimalHints(std::vector<std::string_view>(operands.begin() + (patch ? 1 : 0), operands.end() - (offset ? 1 : 0)),
+        const bool jump = !operands.empty() && (words.front() == "J" || words.front() == "JAL");
+        DecimalHints(std::vector<std::string_view>(operands.begin() + (patch ? 1 : 0),
+                                                   operands.end() - (offset || jump ? 1 : 0)),
                      hints);
         if (offset) {
             const std::string target(operands.back());

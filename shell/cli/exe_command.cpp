@@ -4,10 +4,10 @@
 #include "shell/cli/exe_command.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "files/paths.h"
 #include "files/psx_exe.h"
 #include "shell/cli/cli_commands.h"
 #include "shell/cli/cli_numbers.h"
@@ -38,12 +38,12 @@ int Exe(const std::vector<std::string_view>& args) {
     if (args.size() != 1) return ExeUsage(args.empty() ? "exe needs a file" : "exe takes one file");
     if (args[0].size() > 1 && args[0].front() == '-') return ExeUsage("unknown option " + std::string(args[0]));
     const std::string path(args[0]);
-    std::error_code error;
-    const bool regular = std::filesystem::is_regular_file(path, error);
-    const uint64_t size = regular ? std::filesystem::file_size(path, error) : 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!regular || error || !in) {
-        std::fprintf(stderr, "vexa: cannot open %s\n", path.c_str());
+    uint64_t size = 0;
+    std::string reason;
+    const bool measured = MeasureFile(path, size, &reason);
+    std::ifstream in(NativePath(path), std::ios::binary);
+    if (!measured || !in) {
+        std::fprintf(stderr, "vexa: cannot open %s\n", measured ? path.c_str() : reason.c_str());
         return kExitFailed;
     }
     std::string start(kPsxExeHeaderSize, '\0');

@@ -92,6 +92,31 @@ TEST(CommandLine, StandardOutputThatCannotBeWritten) {
     EXPECT_EQ(RunVexaProcess({"gen"}, options).exitCode, 2);
 }
 
+TEST(CommandLine, DisOfAFileSaysWhyItCannotRead) {
+    ScratchDir dir;
+    dir.Write("image.psx", Words({0x27BDFFFC, 0}));
+    struct Case {
+        const char* args;
+        int exitCode;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"dis --file image.psx --at 80010004 --file-index 80010000", 0, "80010004 00000000 NOOP\n", ""},
+        {"dis --file missing.psx --at 80010000", 1, "", "vexa: cannot open missing.psx: No such file or directory\n"},
+        {"dis --file . --at 80010000", 1, "", "vexa: cannot open .: Is a directory\n"},
+        {"dis --file image.psx --at 8000fffc --file-index 80010000", 1, "",
+         "vexa: address 8000FFFC is before the file index 80010000\n"},
+        {"dis --file image.psx --at 80010004 --count 2 --file-index 80010000", 1, "",
+         "vexa: reading 2 word(s) at file offset 00000004 goes past the end of image.psx (8 bytes)\n"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = RunVexa(c.args, dir.Path().string());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+        EXPECT_EQ(r.out, c.out) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+}
+
 TEST(CommandLine, VersionComesFromTheProject) {
     for (const char* args : {"--version", "-V"}) {
         CommandResult r = RunVexa(args);

@@ -35,6 +35,7 @@ TEST(ErrorHints, NameTheCauseThatTheLineShows) {
          {"'12345' is read as hexadecimal (74565 in decimal): numbers are hexadecimal only; write 3039 for "
           "decimal 12345"}},
         {{"Value is too large"}, "ptci 80010000 ADDIU t0, t0, -1FFFF", false, {}},
+        {{"Value is too large"}, "J 90010000", false, {}},
         {{"Value is too large"}, "BEQ t0, t1, 80010100", false,
          {"'80010100' is an offset in words from the next instruction; branch to a label, or write @80010100 for the "
           "address 80010100"}},
@@ -46,7 +47,7 @@ TEST(ErrorHints, NameTheCauseThatTheLineShows) {
         {{"Instruction name syntax error"}, "done: NOOP#end", false,
          {"'NOOP#' is read as one word: leave a space between NOOP and its comment"}},
         {{"Value is too large"}, "ADDIU t0, t0, -40000", false,
-         {"'-40000' is read as hexadecimal (262144 in decimal): numbers are hexadecimal only; write -9c40 for "
+         {"'-40000' is read as hexadecimal (-262144 in decimal): numbers are hexadecimal only; write -9c40 for "
           "decimal -40000"}},
         // Nothing to say: a real mnemonic with a real fault, a hexadecimal number, no error of that kind.
         {{"Instruction name syntax error"}, "FOO t0", false, {}},

@@ -77,9 +77,10 @@ TEST(ExeCommand, UnreadableFileAndBadUsage) {
     CommandResult r = RunVexa("exe missing.exe", dir.Path().string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "vexa: cannot open missing.exe\n");
+    EXPECT_EQ(r.err, "vexa: cannot open missing.exe: No such file or directory\n");
     r = RunVexa("exe .", dir.Path().string());
     EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vexa: cannot open .: Is a directory\n");
     for (const char* args : {"exe", "exe a.exe b.exe", "exe --verbose"}) {
         r = RunVexa(args, dir.Path().string());
         EXPECT_EQ(r.exitCode, 2) << args;
