@@ -205,7 +205,7 @@ private:
         return true;
     }
 
-    // LUI r, X_hi then ORI with X_lo, or LUI r, X_hd then an adding low half:
+    // LUI r, X_hi then ORI or LI with X_lo, or LUI r, X_hd then an adding low half:
     // each pair builds another address when the low half has its top bit set.
     void HalvesPair(const Instruction& lui, const Instruction& next) {
         std::string_view luiRest = lui.operands;
@@ -216,11 +216,20 @@ private:
         std::string_view rest = next.operands;
         std::string_view lowText;
         std::string_view base;
-        const bool orLow = next.row == kRowORI;
+        const bool orLow = next.row == kRowORI || next.row == kRowLI;
         if (next.row == kRowORI || next.row == kRowADDIU || next.row == kRowADDI) {
             NextToken(rest);
             base = NextToken(rest);
             lowText = NextToken(rest);
+        } else if (next.row == kRowLI || next.row == kRowLA) {
+            // LI is ORI and LA is ADDIU with a half, on the register written
+            // after the destination or else on the destination.
+            base = NextToken(rest);
+            lowText = NextToken(rest);
+            if (RegisterNumber(lowText) >= 1) {
+                base = lowText;
+                lowText = NextToken(rest);
+            }
         } else if (kAccessWidth[next.row] != 0 || (next.row >= kRowLB && next.row <= kRowSWR)) {
             if (!OffsetFirst(next.row)) NextToken(rest);
             lowText = NextOffsetToken(rest).token;
@@ -241,8 +250,8 @@ private:
         Add(next.line, "LUI with " + Quoted(luiName.text) + " and " +
                            std::string(mnemonic) + " with " + Quoted(lowText) + " make 0x" + Address(made) +
                            ", not 0x" + Address(value) + ": " +
-                           (orLow ? "_hi counts on a low half that is added; pair ORI with _hd"
-                                  : "the low half is added with its sign; pair it with _hi"));
+                           (orLow ? "_hi counts on a low half that is added; pair " + std::string(mnemonic) + " with _hd"
+                                  : std::string("the low half is added with its sign; pair it with _hi")));
     }
 
     // Variables placed over the code that is written before them.

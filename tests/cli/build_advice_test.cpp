@@ -49,6 +49,14 @@ const AdviceCase kCases[] = {
      "low half that is added; pair ORI with _hd\n"
      "a.vexa:8: warning: LUI with 'buf_hd' and LW with 'buf_lo' make 0x80009000, not 0x80019000: the low half is "
      "added with its sign; pair it with _hi\n"},
+    {"halves of LI and LA",
+     "code_start 80010000\nconst k 12348000;\nLUI a0, k_hd\nLA a0, k_lo\nLUI a1, k_hi\nLI a1, k_lo\n"
+     "LUI a2, k_hi\nLA a2, k_lo\nLUI a3, k_hd\nLI t0, a3, k_lo\n", "--new", 0,
+     "Generation is over!\n32 bytes was generated\n",
+     "a.vexa:4: warning: LUI with 'k_hd' and LA with 'k_lo' make 0x12338000, not 0x12348000: the low half is added "
+     "with its sign; pair it with _hi\n"
+     "a.vexa:6: warning: LUI with 'k_hi' and LI with 'k_lo' make 0x12358000, not 0x12348000: _hi counts on a low "
+     "half that is added; pair LI with _hd\n"},
     {"numbers as offsets that name a variable",
      "code_start 80010000\nbyte 10 1;\nLW t0, 10(t1)\nNOOP\nLB t1, 10(t1)\nSZH 10(t0)\n", "--new", 0,
      "Generation is over!\n17 bytes was generated\n",
