@@ -23,7 +23,7 @@ bool AskFileManager(const QString& path, QString& whyNot) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    call << QStringList{QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())} << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, kFileManagerTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) return true;
     whyNot = QStringLiteral("no file manager answered on D-Bus (%1: %2)").arg(reply.errorName(), reply.errorMessage());
@@ -31,6 +31,14 @@ bool AskFileManager(const QString& path, QString& whyNot) {
 }
 
 }  // namespace
+
+QStringList DialogNameFilters(const QStringList& filters) {
+    QStringList shown;
+    for (const QString& filter : filters) {
+        shown << (filter.endsWith(QStringLiteral("(*.*)")) ? filter.chopped(5) + QStringLiteral("(*)") : filter);
+    }
+    return shown;
+}
 
 QString RunFileDialog(QWidget* parent, const FileRequest& request) {
     QFileDialog dialog(parent);
@@ -40,7 +48,7 @@ QString RunFileDialog(QWidget* parent, const FileRequest& request) {
     // place, so choosing it asks no question about replacing it.
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(request.nameFilters);
+    dialog.setNameFilters(DialogNameFilters(request.nameFilters));
     const QFileInfo current(request.currentPath);
     dialog.setDirectory(current.absolutePath());
     dialog.selectFile(current.fileName());

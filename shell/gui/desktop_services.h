@@ -19,6 +19,10 @@ struct FileRequest {
     QStringList nameFilters;
 };
 
+// The filters as the dialog gets them: "*.*" means every file, which here is
+// "*" (a name without a dot matches no "*.*").
+QStringList DialogNameFilters(const QStringList& filters);
+
 // Runs a modal file dialog in which only existing files can be accepted.
 // Returns the chosen file, or an empty text when the user cancelled.
 QString RunFileDialog(QWidget* parent, const FileRequest& request);

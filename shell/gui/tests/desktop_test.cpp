@@ -4,6 +4,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +125,35 @@ private slots:
         ShowFileInBrowser("/w/src/bad.vexa");
         QCOMPARE(manager.Shown(), QStringList{"file:///w/src/bad.vexa"});
         QVERIFY(catcher_.opened.isEmpty());
+
+        service.unregisterService("org.freedesktop.FileManager1");
+        service.unregisterObject("/org/freedesktop/FileManager1");
+        QDBusConnection::disconnectFromBus("file-manager");
+    }
+
+    // An image taken from a disc often has no extension: "All files" shows it.
+    void allFilesMatchNamesWithoutADot() {
+        const QStringList shown = DialogNameFilters({"PSX(*.psx)", "All files(*.*)"});
+        QCOMPARE(shown, QStringList({"PSX(*.psx)", "All files(*)"}));
+        QTemporaryDir dir;
+        for (const char* name : {"image", "code.psx"}) QVERIFY(QFile(dir.filePath(name)).open(QIODevice::WriteOnly));
+        const QString all = shown.back();
+        const QString pattern = all.mid(all.indexOf('(') + 1).chopped(1);
+        QCOMPARE(QDir(dir.path()).entryList({pattern}, QDir::Files), QStringList({"code.psx", "image"}));
+        QCOMPARE(QDir(dir.path()).entryList({"*.*"}, QDir::Files), QStringList({"code.psx"}));
+    }
+
+    void fileManagerGetsAnEncodedUri() {
+        if (!QDBusConnection::sessionBus().isConnected()) QSKIP("no session bus");
+        FakeFileManager manager;
+        RunningThread serviceThread;
+        manager.moveToThread(&serviceThread.thread);
+        QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "file-manager");
+        QVERIFY(service.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService("org.freedesktop.FileManager1"));
+
+        ShowFileInBrowser("/w/my src/b\xc3\xa4" "d.vexa");
+        QCOMPARE(manager.Shown(), QStringList{"file:///w/my%20src/b%C3%A4d.vexa"});
 
         service.unregisterService("org.freedesktop.FileManager1");
         service.unregisterObject("/org/freedesktop/FileManager1");
