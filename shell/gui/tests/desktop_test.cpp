@@ -143,21 +143,13 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList({"*.*"}, QDir::Files), QStringList({"code.psx"}));
     }
 
+    // A space or a byte above 7F in the path is escaped in the URI.
     void fileManagerGetsAnEncodedUri() {
         if (!QDBusConnection::sessionBus().isConnected()) QSKIP("no session bus");
-        FakeFileManager manager;
-        RunningThread serviceThread;
-        manager.moveToThread(&serviceThread.thread);
-        QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "file-manager");
-        QVERIFY(service.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
-        QVERIFY(service.registerService("org.freedesktop.FileManager1"));
-
+        FileManagerOnBus bus;
+        QVERIFY(bus.registered);
         ShowFileInBrowser("/w/my src/b\xc3\xa4" "d.vexa");
-        QCOMPARE(manager.Shown(), QStringList{"file:///w/my%20src/b%C3%A4d.vexa"});
-
-        service.unregisterService("org.freedesktop.FileManager1");
-        service.unregisterObject("/org/freedesktop/FileManager1");
-        QDBusConnection::disconnectFromBus("file-manager");
+        QCOMPARE(bus.manager.Shown(), QStringList{"file:///w/my%20src/b%C3%A4d.vexa"});
     }
 
     void opensTheFolderWhenNoFileManagerAnswers() {
