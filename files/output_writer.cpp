@@ -218,7 +218,7 @@ std::vector<Chunk> PreparePatches(Assembler& a, uint64_t fileSize) {
 // Offset of the variables image in the file, given where offset 0 lies.
 uint64_t VariablesOffset(Assembler& a, uint32_t fileStart, uint64_t codeOffset) {
     a.variablesStart = PlainAddress(a.variablesStart);
-    if (a.variablesStart == 0) return codeOffset + 4ull * a.codeWordCount;
+    if (VariablesFollowCode(a)) return codeOffset + 4ull * a.codeWordCount;
     if (a.variablesStart < fileStart) a.RaiseNoLine(&errStruct::layoutError, 11);
     return a.variablesStart - fileStart;
 }
@@ -226,8 +226,8 @@ uint64_t VariablesOffset(Assembler& a, uint32_t fileStart, uint64_t codeOffset) 
 // The packet's shared variables area after a module is written.
 void UpdateSharedArea(Assembler& a) {
     if (a.sharedMode == 1 && a.sharedAddress == -1) {
-        uint32_t end = a.variablesStart != 0 ? a.variablesStart + a.variablesSize
-                                             : a.codeStart + 4u * a.codeWordCount + a.variablesSize;
+        uint32_t end = !VariablesFollowCode(a) ? a.variablesStart + a.variablesSize
+                                               : a.codeStart + 4u * a.codeWordCount + a.variablesSize;
         a.sharedAddress = static_cast<int32_t>(end);
         if (a.variablesLimitGiven) {
             a.sharedLimitSet = true;
