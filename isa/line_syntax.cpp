@@ -1,9 +1,17 @@
 // Tokens and operand values.
 #include "isa/line_syntax.h"
 
+#include "isa/registers_keywords.h"
 #include "isa/token_chars.h"
 
 namespace vexa {
+
+std::string_view FindRegisterToken(std::string_view operands, int32_t number) {
+    for (std::string_view token = NextToken(operands); !token.empty(); token = NextToken(operands)) {
+        if (RegisterNumber(token) == number) return token;
+    }
+    return {};
+}
 
 Suffix SuffixOf(std::string_view text) {
     if (text.size() <= 3) return Suffix::None;
@@ -61,6 +69,7 @@ enum class LabelValue {
 // ResolveValue; with `deferVariables`, a variable written with a suffix keeps
 // its unsplit address and is reported as deferred.
 LayoutValue Resolve(const OperandEnv& env, std::string_view text, LabelValue labels, bool deferVariables) {
+    env.Mark(text);
     if (IsEmptyNumber(text)) env.Raise(&errStruct::valueError, 2);
     if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant, false};
     if (const Symbol* symbol = env.Find(text)) {
@@ -82,6 +91,7 @@ LayoutValue Resolve(const OperandEnv& env, std::string_view text, LabelValue lab
             return {v, base->kind, false};
         }
     }
+    env.err.subject.assign(suffix != Suffix::None ? text.substr(0, text.size() - 3) : text);
     env.Raise(&errStruct::constantError, 1);
 }
 
@@ -113,6 +123,8 @@ ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) 
 ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
     if (!text.empty() && text.front() == '@') {
         ResolvedValue v = ResolveValue(env, text.substr(1), false);
+        // The checks of the target that follow are about the whole token.
+        env.Mark(text);
         if (v.kind != kConstant) env.Raise(&errStruct::directiveError, 17);
         return {v.value, kAbsoluteTarget};
     }
