@@ -64,7 +64,7 @@ std::string MessageText(const Diagnostic& d) {
 }  // namespace
 
 std::string ArtifactUri(std::string_view path) {
-    if (IsDrivePath(path)) return "file:///" + Encoded(path);
+    if (IsDrivePath(path)) return "file:///" + std::string(path.substr(0, 2)) + Encoded(path.substr(2));
     if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return "file://" + Encoded(path);
     return Encoded(path);
 }
