@@ -20,8 +20,8 @@ namespace {
 
 // Labels whose names end like a half (_lo, _hi, _hd). A line that this pass
 // reads before such a label is defined cannot know the name yet and takes it
-// for a half of the name without the suffix; the code pass then finds the
-// label. Each one named so is warned about where it is defined.
+// for a half of the name without the suffix, in one word. Each one named so
+// is warned about where it is defined.
 class HalfNamedLabels {
 public:
     explicit HalfNamedLabels(const Assembler& a) : a_(a) {

@@ -91,7 +91,7 @@ struct ProbedValue {
     bool resolved = false;
     int32_t value = 0;
     int32_t kind = 0;
-    bool suffix = false;  // the name was found without its suffix
+    bool suffix = false;  // no symbol by the whole name, which ends like a half
 };
 // Never throws. A name that is itself a symbol is that symbol; otherwise a
 // name with a suffix is looked up without it, and `suffix` is set.
