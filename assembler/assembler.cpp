@@ -60,6 +60,7 @@ void Assembler::ResetAssembler() {
     codeBytes.Clear();
     wordLines = {};
     moduleWarnings.reset();
+    addressWarnings = {};
     codeWordCount = 0;
     extraWords = 0;
     labelCount = 0;

@@ -18,13 +18,12 @@
 #include "assembler/statement.h"
 #include "assembler/symbol_table.h"
 #include "assembler/variable_index.h"
+#include "assembler/warnings.h"
 #include "assembler/work_split.h"
 #include "isa/err_struct.h"
 #include "isa/instruction_record.h"
 
 namespace vexa {
-
-class ModuleWarnings;
 
 // RAM address that offset 0 of the file stands for when no file_index is given.
 constexpr uint32_t kDefaultFileIndex = 0xF800;
@@ -59,6 +58,8 @@ public:
     // found once every module is written.
     bool searchWarnings = false;
     std::shared_ptr<const ModuleWarnings> moduleWarnings;
+    // What the address pass found as it read the lines in order.
+    std::vector<BuildWarning> addressWarnings;
 
     // The working error record: marks of the current line, the name and
     // argument number of the current item.

@@ -20,6 +20,16 @@ uint32_t FillWidth(size_t n) {
     return static_cast<uint32_t>((n + 1) / 2 - 1);
 }
 
+// Bytes of the place that a patch value fills; ptcm's value fills a word
+// before its low byte is repeated.
+uint32_t PlaceBytes(uint32_t type) {
+    switch (type) {
+        case kPatchByte: return 1;
+        case kPatchWord: return 2;
+        default: return 4;
+    }
+}
+
 // The quoted operand of ptcs and ptcf, without its quotes.
 std::string QuotedOperand(Assembler& a, std::string_view rest, size_t limit, int32_t shortCode, int32_t longCode,
                           int32_t line) {
@@ -107,7 +117,7 @@ void FinalisePatches(Assembler& a) {
             case kPatchDword:
             case kPatchFill: {
                 std::string_view token = NextToken(text);
-                const ResolvedValue v = ResolveAddressValue(env, token);
+                const ResolvedValue v = ResolveDataValue(env, token, PlaceBytes(patch.type));
                 patch.value = static_cast<uint32_t>(v.value);
                 if (patch.type == kPatchFill) {
                     patch.width = FillWidth(token.size());

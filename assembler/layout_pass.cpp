@@ -88,7 +88,7 @@ struct Layout {
         NameValueList([&](std::string_view token) { name = token; },
                       [&](std::string_view token) {
                           const SourcePlace at = PlaceOf(name);
-                          uint32_t value = static_cast<uint32_t>(ResolveValue(Env(), token, false).value);
+                          uint32_t value = static_cast<uint32_t>(ResolveDataValue(Env(), token, size).value);
                           if (value > maximum) Fail(&errStruct::valueError, 3);
                           a.variables.push_back({name, value, {}, size, size, line, at.column, at.endColumn});
                           a.variablesSize += size;

@@ -403,9 +403,13 @@ int32_t ComputeBranchOffset(const OperandEnv& env, int32_t value, int32_t kind, 
         case kLabel:
             offset = patchAddress == 0 ? value - (wordIndex + 1)
                                        : value - 1 - static_cast<int32_t>(patch - start) / 4;
-            // Beyond a signed 16-bit offset the branch would go elsewhere.
+            // An offset that no 16-bit field takes is too large a value, as
+            // any immediate is; one that the field takes only as unsigned
+            // would branch elsewhere, and is refused as too far, as an @
+            // target is.
+            CheckImmediate16(env, offset);
             if (offset > 0x7FFF || offset < -0x8000) env.Raise(&errStruct::directiveError, 16, kBuildError);
-            break;
+            return offset;
         case kVariable: env.Raise(&errStruct::valueError, 5, kBuildError);
         case kAbsoluteTarget: {
             const uint32_t target = static_cast<uint32_t>(value);

@@ -72,6 +72,16 @@ const AdviceCase kCases[] = {
      "Generation is over!\n20 bytes was generated\n4 bytes of variables was generated\n",
      "a.vexa:8: warning: LUI with 'buf_hi' and ORI with 'buf_lo' make 0x80029000, not 0x80019000: _hi counts on a "
      "low half that is added; pair ORI with _hd\n"},
+    {"labels that end like a half, named before they are defined",
+     "code_start 80010000\nconst back 12345678;\nok_hd: NOOP\nLA t0, back_hi\nLI t1, later_lo\nBEQZ t2, skip_hd\n"
+     "LW t3, ok_hd(t4)\nNOOP\nback_hi: NOOP\nlater_lo: NOOP\nskip_hd: NOOP\n", "--new", 0,
+     "Generation is over!\n36 bytes was generated\n",
+     "a.vexa:9: warning: label 'back_hi' is named before it is defined: a line read before then cannot know the name "
+     "and takes it for a half of 'back', one word without the label's address; define the label before its first use "
+     "or give it a name that does not end in _lo, _hi or _hd\n"
+     "a.vexa:10: warning: label 'later_lo' is named before it is defined: a line read before then cannot know the "
+     "name and takes it for a half of 'later', one word without the label's address; define the label before its "
+     "first use or give it a name that does not end in _lo, _hi or _hd\n"},
     {"variables over the code",
      "code_start 80010000\nvariables 80010004\ndword v 0;\nNOOP\nNOOP\n", "--new", 0,
      "Generation is over!\n8 bytes was generated\n4 bytes of variables was generated\n",
