@@ -89,6 +89,8 @@ struct CodeWriter {
     size_t nextRecord;
     uint32_t nextWord;
     size_t textLength = 0;  // of the operand text of the line being written
+    bool lastJumps = false;  // the last word written jumps or branches
+    std::vector<CodeHazard> hazards = {};
 
     // The load-delay check, the marks of the word, then the word itself. A
     // load-delay fault is placed at the operand that names the register.
@@ -101,7 +103,26 @@ struct CodeWriter {
         }
         if (HasMarks(err)) env.ThrowMarked(kBuildError);
         if (a.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
-        StoreWord(codeBytes + 4 * size_t{nextWord++}, PackWord(record));
+        const uint32_t word = PackWord(record);
+        StoreWord(codeBytes + 4 * size_t{nextWord++}, word);
+        if (a.searchWarnings) FindHazards(record, word, static_cast<uint16_t>(here.line - module.StoreLine(0)));
+    }
+
+    // What the warnings name about a word written here, and a jump or
+    // branch after the last word of a run that jumps.
+    void FindHazards(const InstructionRecord& record, uint32_t word, uint16_t moduleLine) {
+        const bool jumps = IsJumpOrBranchWord(word);
+        if (jumps && lastJumps) hazards.push_back({moduleLine, HazardKind::JumpInDelaySlot, 0});
+        lastJumps = jumps;
+        if (record.index == kRowADDIU && IsStackStepWord(word) && (word & 7u) != 0) {
+            hazards.push_back({moduleLine, HazardKind::StackStep, static_cast<int16_t>(word & 0xFFFFu)});
+        }
+        const InstructionDef& row = InstructionTable[record.index];
+        const bool branch = row.syntax == 'A' || row.syntax == 'B' ||
+                            (row.syntax == 'D' && (row.kind == kPseudoBRZ || row.kind == kPseudoSKIP));
+        if (branch && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
+            hazards.push_back({moduleLine, HazardKind::WrappingOffset, record.op3});
+        }
     }
 
     // A load-delay fault in a run: the register's place, and the load's
@@ -143,6 +164,10 @@ struct CodeWriter {
             }
         }
         nextWord += run.words;
+        if (lastJumps && run.firstJumps && a.searchWarnings) {
+            hazards.push_back({statement.moduleLine, HazardKind::JumpInDelaySlot, 0});
+        }
+        lastJumps = run.lastJumps;
         delay.loadedRegister = run.exitLoad;
         delay.nextLoadedRegister = 0;
         delay.load = ModulePlace(run.exitLoadLine, run.exitLoadColumn, run.exitLoadLength);
@@ -241,9 +266,10 @@ void CodePass(Assembler& a) {
             CodeWriter writer{a, module, a.codeBytes.Data(), a.wordLines, start, {}, 0, module.firstWord};
             writer.delay.loadedRegister = entering[m];
             writer.Module();
-            if (warnings) warnings->Search(m);
             // The module's words are in the code now.
             SourceModule& done = a.modules[m];
+            done.hazards.insert(done.hazards.end(), writer.hazards.begin(), writer.hazards.end());
+            if (warnings) warnings->Search(m);
             done.runs = {};
             done.words = {};
             done.wordLines = {};

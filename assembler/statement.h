@@ -43,6 +43,8 @@ struct WordRun {
     uint16_t lines = 0;
     int16_t faultLine = -1;  // module line of the first word that names the register loaded by the word before it
     uint8_t exitLoad = 0;    // the register that the last word loads, 0 for none
+    bool firstJumps = false;  // the first word jumps or branches
+    bool lastJumps = false;   // so does the last
     // The places that the load-delay check reports (module lines, columns
     // from 0): the register operand of the fault and the load before it;
     // the load of exitLoad; the first line's operands, kept in
@@ -59,6 +61,20 @@ struct WordRun {
     uint32_t firstText = 0;
     uint16_t firstTextLength = 0;
     uint16_t firstTextColumn = 0;
+};
+
+// A word that builds but is probably not what was meant, found as the code
+// is read or written; the warnings say it in words.
+enum class HazardKind : uint8_t {
+    StackStep,         // ADDIU sp, sp, V with V not a multiple of 8
+    JumpInDelaySlot,   // a jump or branch in the delay slot of another
+    WrappingOffset,    // a branch offset outside -8000 to 7FFF, kept as its 16 bits
+};
+
+struct CodeHazard {
+    uint16_t moduleLine = 0;
+    HazardKind kind = HazardKind::StackStep;
+    int32_t value = 0;  // the stack step or the offset as written
 };
 
 // A statement that the address pass works on: a label or a queued line, with
@@ -94,6 +110,8 @@ struct SourceModule {
     std::vector<uint16_t> wordLines;
     // Loads and stores among the encoded lines, in line order.
     std::vector<EncodedOffset> encodedOffsets;
+    // What the reader and the code pass found that the warnings name.
+    std::vector<CodeHazard> hazards;
     // The records of the queued lines in line order, the LUI of a two-word
     // form before the line's own: the address pass makes them and the code
     // pass completes them. Room for two a line is made as the module is read,

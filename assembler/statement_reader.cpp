@@ -182,6 +182,15 @@ struct Reader {
                 run.faultLoadColumn = lastLoadColumn;
                 run.faultLoadLength = lastLoadLength;
             }
+            const bool jumps = IsJumpOrBranchWord(words.word[i]);
+            if (jumps && module.words.size() == run.firstWord) run.firstJumps = true;
+            if (jumps && run.lastJumps && module.words.size() != run.firstWord) {
+                Hazard(line, HazardKind::JumpInDelaySlot, 0);
+            }
+            run.lastJumps = jumps;
+            if (row == kRowADDIU && IsStackStepWord(words.word[i]) && (words.word[i] & 7u) != 0) {
+                Hazard(line, HazardKind::StackStep, static_cast<int16_t>(words.word[i] & 0xFFFFu));
+            }
             lastLoad = words.loads[i];
             if (lastLoad != 0) {
                 lastLoadLine = static_cast<uint16_t>(line);
@@ -191,7 +200,12 @@ struct Reader {
             module.words.push_back(words.word[i]);
             if (keepWordLines) module.wordLines.push_back(static_cast<uint16_t>(line));
         }
+        if (words.wrappingOffset != 0) Hazard(line, HazardKind::WrappingOffset, words.wrappingOffset);
         ++run.lines;
+    }
+
+    void Hazard(uint32_t line, HazardKind kind, int32_t value) {
+        module.hazards.push_back({static_cast<uint16_t>(line), kind, value});
     }
 
     // The offset token of an encoded load or store, as the encoder cut it.
@@ -276,6 +290,7 @@ void ClearModule(SourceModule& module) {
     module.wordLines.clear();
     module.texts.clear();
     module.encodedOffsets.clear();
+    module.hazards.clear();
     module.records.clear();
 }
 }  // namespace
