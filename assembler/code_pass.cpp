@@ -90,6 +90,7 @@ struct CodeWriter {
     uint32_t nextWord;
     size_t textLength = 0;  // of the operand text of the line being written
     bool lastJumps = false;  // the last word written jumps or branches
+    size_t nextExitLoad = 0;  // in module.exitLoads
     std::vector<CodeHazard> hazards = {};
 
     // The load-delay check, the marks of the word, then the word itself. A
@@ -125,14 +126,20 @@ struct CodeWriter {
         }
     }
 
-    // A load-delay fault in a run: the register's place, and the load's
-    // place, which the delay holds.
-    [[noreturn]] void DelayFault(uint32_t moduleLine, int32_t column, int32_t length) {
+    // A load-delay fault in a run, at the place the reader found for it;
+    // after a load in the module before, at the run's operands, the load's
+    // place unknown.
+    [[noreturn]] void DelayFault(uint16_t moduleLine, uint16_t textColumn) {
         ClearLineMarks(err);
         err.instructionError = 3;
-        delay.MarkLoad(err);
-        err.column = column + 1;
-        err.endColumn = err.column + std::max<int32_t>(length, 1);
+        const DelayPlace* place = module.DelayFaultAt(moduleLine);
+        if (place != nullptr) {
+            delay.loadedRegister = place->loaded;
+            delay.load = ModulePlace(place->loadLine, place->loadColumn, place->loadLength);
+            delay.MarkLoad(err);
+        }
+        err.column = (place != nullptr ? place->column : textColumn) + 1;
+        err.endColumn = err.column + std::max<int32_t>(place != nullptr ? place->length : 0, 1);
         const OperandEnv env{a.symbolTable, err, module.StoreLine(moduleLine), a.codeStart, kBuildError};
         env.ThrowMarked(kBuildError);
     }
@@ -141,17 +148,9 @@ struct CodeWriter {
         const WordRun& run = module.runs[statement.offset];
         const int32_t loaded = delay.loadedRegister;
         if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) {
-            const std::string_view first = module.FirstTextOf(run);
-            const std::string_view token = FindRegisterToken(first, loaded);
-            const size_t at = token.empty() ? 0 : static_cast<size_t>(token.data() - first.data());
-            DelayFault(statement.moduleLine, run.firstTextColumn + static_cast<int32_t>(at),
-                       static_cast<int32_t>(token.size()));
+            DelayFault(statement.moduleLine, statement.textColumn);
         }
-        if (run.faultLine >= 0) {
-            delay.loadedRegister = run.faultRegister;
-            delay.load = ModulePlace(run.faultLoadLine, run.faultLoadColumn, run.faultLoadLength);
-            DelayFault(static_cast<uint32_t>(run.faultLine), run.faultColumn, run.faultLength);
-        }
+        if (run.faultLine >= 0) DelayFault(static_cast<uint16_t>(run.faultLine), 0);
         char* out = codeBytes + 4 * size_t{nextWord};
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(out, module.words.data() + run.firstWord, 4 * size_t{run.words});
@@ -164,13 +163,17 @@ struct CodeWriter {
             }
         }
         nextWord += run.words;
-        if (lastJumps && run.firstJumps && a.searchWarnings) {
+        if (lastJumps && (run.jumps & kFirstJumps) != 0 && a.searchWarnings) {
             hazards.push_back({statement.moduleLine, HazardKind::JumpInDelaySlot, 0});
         }
-        lastJumps = run.lastJumps;
+        lastJumps = (run.jumps & kLastJumps) != 0;
         delay.loadedRegister = run.exitLoad;
         delay.nextLoadedRegister = 0;
-        delay.load = ModulePlace(run.exitLoadLine, run.exitLoadColumn, run.exitLoadLength);
+        delay.load = {};
+        if (run.exitLoad != 0 && nextExitLoad < module.exitLoads.size()) {
+            const DelayPlace& exit = module.exitLoads[nextExitLoad++];
+            delay.load = ModulePlace(exit.loadLine, exit.loadColumn, exit.loadLength);
+        }
         delay.nextLoad = {};
     }
 

@@ -31,7 +31,12 @@ size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
     return row[a.size()];
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted.append(text);
+    quoted += '\'';
+    return quoted;
+}
 
 std::string Upper(std::string_view text) {
     std::string out(text);
