@@ -124,7 +124,8 @@ ParsedMessage ParseMessage(const std::string& body) {
     }
     message.method = method->get<std::string>();
     const auto params = json.find("params");
-    if (params != json.end()) {
+    // Null params, which some clients send for none, are taken as none.
+    if (params != json.end() && !params->is_null()) {
         if (!params->is_object() && !params->is_array()) {
             parsed.problem.text = "Invalid Request: params are an object or an array";
             return parsed;

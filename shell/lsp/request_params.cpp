@@ -1,5 +1,7 @@
 #include "shell/lsp/request_params.h"
 
+#include <algorithm>
+
 #include "shell/lsp/file_uri.h"
 
 namespace vexa::lsp {
@@ -68,6 +70,19 @@ Json LineRange(const ScannedModule& module, uint32_t line, PositionUnits units) 
     size_t end = text.size();
     if (end > start && text[end - 1] == '\r') --end;
     if (start == end) start = 0;
+    return RangeJson(module, line, start, end, units);
+}
+
+Json StatementRange(const ScannedModule& module, uint32_t line, PositionUnits units) {
+    size_t start = SIZE_MAX, end = 0;
+    for (const SourceToken& token : module.tokens) {
+        if (token.line != line || token.kind == TokenKind::Comment) continue;
+        start = std::min<size_t>(start, token.column);
+        end = std::max<size_t>(end, token.column + token.length);
+    }
+    if (start == SIZE_MAX) return LineRange(module, line, units);
+    // The ';' that ends a declaration is scanned with the comment after it, so
+    // the range ends before it.
     return RangeJson(module, line, start, end, units);
 }
 

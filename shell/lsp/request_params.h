@@ -47,6 +47,9 @@ Json RangeJson(const ScannedModule& module, uint32_t line, size_t startColumn, s
 Json TokenRange(const ScannedModule& module, const SourceToken& token, PositionUnits units);
 // The line from its first non-blank byte to its end (the whole line when blank).
 Json LineRange(const ScannedModule& module, uint32_t line, PositionUnits units);
+// The line's statement: from its first token to the end of its last one
+// that is no comment (the line's text when it has no such token).
+Json StatementRange(const ScannedModule& module, uint32_t line, PositionUnits units);
 Json LocationJson(const ScannedModule& module, const SourceToken& token, PositionUnits units);
 
 }  // namespace vexa::lsp

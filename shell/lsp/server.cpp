@@ -195,7 +195,7 @@ void Server::Publish(const std::vector<std::string>& inputs) {
         for (const FileDiagnostic& d : facts->diagnostics) {
             const std::shared_ptr<const ScannedModule> module = workspace_.Scan(d.path);
             Json range = Json{{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}};
-            if (module && d.line >= 0) range = LineRange(*module, static_cast<uint32_t>(d.line), units_);
+            if (module && d.line >= 0) range = StatementRange(*module, static_cast<uint32_t>(d.line), units_);
             Json diagnostic{{"range", range},
                             {"severity", static_cast<int>(d.severity)},
                             {"source", "vexa"},
