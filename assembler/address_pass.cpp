@@ -4,6 +4,7 @@
 // counted the words of everything else, so a statement's word index is the
 // module's first word, the words before it as read, and the second words of
 // the queued lines before it.
+#include <algorithm>
 #include <unordered_map>
 
 #include "assembler/assembler.h"
@@ -84,19 +85,27 @@ void AddressPass(Assembler& a) {
             const int32_t here = word + static_cast<int32_t>(stop.wordsBefore) + extra;
             if (statement.kind == StatementKind::Label) {
                 const std::string_view name = module.TextOf(statement);
-                if (a.LookupSymbol(name)) a.Raise(&errStruct::constantError, 3, module.StoreLine(statement));
-                a.DefineLabel(name, here);
+                const int32_t column = statement.column + 1;
+                const SourcePlace at{module.StoreLine(statement), column,
+                                     column + std::max<int32_t>(static_cast<int32_t>(name.size()), 1)};
+                if (const Symbol* first = a.LookupSymbol(name)) {
+                    a.err.subject.assign(name);
+                    a.RaiseRedefinition(&errStruct::constantError, 3, at, *first);
+                }
+                a.DefineLabel(name, here, at);
                 ++a.labelCount;
                 continue;
             }
             const int32_t line = module.StoreLine(statement);
             halfNamed.Read(module, statement);
             ClearLineMarks(a.err);
-            const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError};
+            const std::string_view text = module.TextOf(statement);
+            a.err.column = statement.column + 1;
+            a.err.endColumn = a.err.column + static_cast<int32_t>(InstructionTable[statement.index].name.size());
+            const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, text.data(), statement.textColumn};
             InstructionRecord record;
             InstructionRecord lui;
-            const bool twoWords =
-                ParseOperands(env, statement.index, module.TextOf(statement), BuildContext(here, 0), record, lui);
+            const bool twoWords = ParseOperands(env, statement.index, text, BuildContext(here, 0), record, lui);
             if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
             if (twoWords) {
                 records[made++] = lui;

@@ -105,9 +105,19 @@ public:
 
     // Symbols.
     const Symbol* LookupSymbol(std::string_view name) const { return symbolTable.Find(name); }
-    void DefineConstant(std::string_view name, int32_t value) { symbolTable.Define(name, value, kConstant); }
-    void DefineLabel(std::string_view name, int32_t wordIndex) { symbolTable.Define(name, wordIndex, kLabel); }
-    void DefineVariable(std::string_view name, int32_t address) { symbolTable.Define(name, address, kVariable); }
+    void DefineConstant(std::string_view name, int32_t value, const SourcePlace& at = {}) {
+        symbolTable.Define(name, value, kConstant, at);
+    }
+    void DefineLabel(std::string_view name, int32_t wordIndex, const SourcePlace& at = {}) {
+        symbolTable.Define(name, wordIndex, kLabel, at);
+    }
+    void DefineVariable(std::string_view name, int32_t address, const SourcePlace& at = {}) {
+        symbolTable.Define(name, address, kVariable, at);
+    }
+    // Raises a redefinition of `name` at `at`, with the first definition as
+    // the related place.
+    [[noreturn]] void RaiseRedefinition(int32_t errStruct::*field, int32_t code, const SourcePlace& at,
+                                        const Symbol& first);
 
     // Raising: sets kind, the field's code and the line, then throws a copy
     // of the working record.

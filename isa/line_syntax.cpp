@@ -1,9 +1,17 @@
 // Tokens and operand values.
 #include "isa/line_syntax.h"
 
+#include "isa/registers_keywords.h"
 #include "isa/token_chars.h"
 
 namespace vexa {
+
+std::string_view FindRegisterToken(std::string_view operands, int32_t number) {
+    for (std::string_view token = NextToken(operands); !token.empty(); token = NextToken(operands)) {
+        if (RegisterNumber(token) == number) return token;
+    }
+    return {};
+}
 
 Suffix SuffixOf(std::string_view text) {
     if (text.size() <= 3) return Suffix::None;
@@ -69,6 +77,7 @@ struct Resolution {
 // its unsplit address and is reported as deferred. A name that is itself a
 // symbol is that symbol, whatever it ends with.
 Resolution Resolve(const OperandEnv& env, std::string_view text, LabelValue labels, bool deferVariables) {
+    env.Mark(text);
     if (IsEmptyNumber(text)) env.Raise(&errStruct::valueError, 2);
     if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant};
     if (const Symbol* symbol = env.Find(text)) {
@@ -87,6 +96,7 @@ Resolution Resolve(const OperandEnv& env, std::string_view text, LabelValue labe
             return {ApplySuffix(suffix, v), base->kind, false, true};
         }
     }
+    env.err.subject.assign(suffix != Suffix::None ? text.substr(0, text.size() - 3) : text);
     env.Raise(&errStruct::constantError, 1);
 }
 
@@ -122,6 +132,8 @@ ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) 
 ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
     if (!text.empty() && text.front() == '@') {
         ResolvedValue v = ResolveValue(env, text.substr(1), false);
+        // The checks of the target that follow are about the whole token.
+        env.Mark(text);
         if (v.kind != kConstant) env.Raise(&errStruct::directiveError, 17);
         return {v.value, kAbsoluteTarget};
     }

@@ -24,6 +24,10 @@ inline std::string_view NextToken(std::string_view& line) {
     return token;
 }
 
+// The first operand token of `operands` that names register `number`; empty
+// when none does.
+std::string_view FindRegisterToken(std::string_view operands, int32_t number);
+
 struct OffsetToken {
     std::string_view token;
     bool baseOnly = false;  // the form (reg) with no offset

@@ -42,7 +42,12 @@ struct LineParser {
     InstructionRecord& extra;
 
     std::string_view Token() { return NextToken(ops); }
-    int32_t Register(std::string_view text) { return FindRegister(text, env.err, env.line); }
+    int32_t Register(std::string_view text) {
+        const bool marked = env.err.reg1Error != 0 || env.err.reg2Error != 0 || env.err.reg3Error != 0;
+        const int32_t number = FindRegister(text, env.err, env.line);
+        if (number < 0 && !marked) env.MarkAlways(text);
+        return number;
+    }
     int32_t Register() { return Register(Token()); }
 
     // A value operand; labels written with a suffix stand for their address
