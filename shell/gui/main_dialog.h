@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 
 #include <functional>
 #include <memory>
@@ -85,16 +86,27 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Shift+F10 and the menu key on a control other than the console.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
+    // The controls at their places in dialog units of the dialog's font.
+    void PlaceControls();
+    // Lays the dialog out in its own font, scaled down just enough for the
+    // dialog and its frame to fit the available area of its screen.
+    void FitToScreen();
+    // The client size that fits the screen's available area with the frame.
+    QSize RoomOnScreen() const;
     void ConnectCommands();
     void Generate(Direction direction);
-    // The desktop's file manager shows the file; failing that, a warning beep
-    // and the reason on standard error.
+    void ShowDialogMenu(const QPoint& globalPos);
+    // The desktop's file manager shows the file; failing that, the reason in
+    // the console and on standard error, and a warning beep.
     void ShowOrComplain(const QString& path);
     bool ChoosePath(FileDialogKind kind, const QStringList& filters, std::string& path, const char* prefix);
     void PrintPathLine(const char* prefix, const std::string& path);
@@ -128,6 +140,8 @@ private:
     std::string inputPath_;
     std::string outputPath_;
     bool insertCode_ = true;
+    QFont baseFont_;
+    bool screenWatched_ = false;
     FileChooser chooseFile_;
     FileBrowser showFile_;
 };

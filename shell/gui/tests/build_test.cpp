@@ -5,8 +5,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "files/project_list.h"
 #include "gui_test_support.h"
@@ -29,6 +38,60 @@ public:
 
 private:
     QString saved_;
+};
+
+// Starts the build with the Compile button and waits for its end.
+void CompileAndWait(MainDialog& dialog) {
+    dialog.CompileButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.App().Driver().Busy(), kBuildTimeoutMs);
+}
+
+// Lowers the soft limit on file sizes for the life of the object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// Opens the FIFO for reading before the build opens it for writing; once
+// the build's first bytes arrive, reads a few and closes, with most of the
+// output still to come.
+class ReaderThatLeaves {
+public:
+    explicit ReaderThatLeaves(const QString& fifo)
+        : file_(::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (file_ < 0) return;
+        thread_ = std::thread([this] {
+            pollfd ready{file_, POLLIN, 0};
+            if (::poll(&ready, 1, kBuildTimeoutMs) == 1) {
+                char bytes[16];
+                got_ = ::read(file_, bytes, sizeof bytes);
+            }
+            ::close(file_);
+        });
+    }
+    ~ReaderThatLeaves() {
+        if (thread_.joinable()) thread_.join();
+    }
+    bool Opened() const { return file_ >= 0; }
+    // What the reader took, once it has left.
+    ssize_t Got() {
+        if (thread_.joinable()) thread_.join();
+        return got_;
+    }
+
+private:
+    int file_;
+    ssize_t got_ = -1;
+    std::thread thread_;
 };
 
 }  // namespace
@@ -131,6 +194,137 @@ private slots:
                                "p2.vexa/mods/" + reversedRoot + "\r\n4 bytes was generated\r\n\r\n" +
                                "one\\two\r\np1.vexa\r\n" + QByteArray::fromStdString(root) +
                                "/mods/\r\nLine 2\r\n\r\nGeneration is over!\r\n");
+    }
+
+    // Names outside ASCII, in UTF-8 as the file system has them, show as
+    // typed in every line that names a file, and in the user information.
+    void namesOutsideAsciiShowAsTyped() {
+        QTemporaryDir root;
+        QVERIFY(root.isValid() && QDir(root.path()).mkdir(QString::fromUtf8("Música")));
+        const QString dir = root.filePath(QString::fromUtf8("Música"));
+        const QString source = dir + QString::fromUtf8("/café.vexa");
+        const QString output = dir + QString::fromUtf8("/saída.psx");
+        WriteFile(source, "code_start default\r\nuser_info \"Olá, mundo\";\r\nNOOP\r\n");
+        Window w;
+        MainDialog& d = w.dialog;
+        QPlainTextEdit* view = d.ConsoleView();
+        d.DropFiles({source, output});
+        QCOMPARE(view->toPlainText(), "In: " + source + "\nOut: " + output + "\n");
+        d.FilesInfo();
+        QCOMPARE(view->toPlainText(), QString::fromUtf8("In: café.vexa\n") + dir + QString::fromUtf8("/\nOut: saída.psx\n") +
+                                          dir + "/\n");
+
+        d.InsertCodeBox()->click();
+        d.ShowUserInfoBox()->click();
+        CompileAndWait(d);
+        QCOMPARE(view->toPlainText(), QString::fromUtf8("Olá, mundo\nLine 2\n\nGeneration is over!\n4 bytes was generated\n"));
+
+        // The header of a project's module with an error.
+        WriteFile(dir + QString::fromUtf8("/pé.vexa"), "FOO v0\r\n");
+        WriteFile(dir + "/jogo.prj", "p\xC3\xA9.vexa\r\n");
+        d.DropFiles({dir + "/jogo.prj"});
+        CompileAndWait(d);
+        QCOMPARE(view->toPlainText(), QString::fromUtf8("pé.vexa\n") + dir + "/\nLine 1 error\nInstruction name syntax error\n");
+
+        // A packet's module line, its path reversed by folders.
+        WriteFile(dir + "/lista.pkt", "caf\xC3\xA9.vexa\r\n");
+        d.DropFiles({dir + "/lista.pkt"});
+        d.InsertCodeBox()->click();
+        d.ShowUserInfoBox()->click();
+        CompileAndWait(d);
+        const QString reversedRoot = QString::fromStdString(ReversedPathText(root.path().toStdString()));
+        QCOMPARE(view->toPlainText(), QString::fromUtf8("café.vexa/Música/") + reversedRoot +
+                                          "\n4 bytes was generated\n\nGeneration is over!\n");
+    }
+
+    void focusStaysOnCompile_data() {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("console");
+        QTest::newRow("build") << QByteArray::fromStdString(kSource) << QByteArray(kSummary);
+        QTest::newRow("error") << QByteArray("FOO v0\r\n")
+                               << QByteArray("Line 1 error\r\nInstruction name syntax error\r\n");
+    }
+
+    // A build locks Compile, which moves the focus on; the focus comes back,
+    // so that Enter builds again instead of pressing "Clear info".
+    void focusStaysOnCompile() {
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, console);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteFile(dir.filePath("main.vexa"), source.toStdString());
+        Window w;
+        MainDialog& d = w.dialog;
+        d.DropFiles({dir.filePath("main.vexa"), dir.filePath("code.psx")});
+        d.InsertCodeBox()->click();
+        QVERIFY(w.ShowActive());
+        for (int press = 0; press < 2; ++press) {
+            d.CompileButton()->setFocus();
+            if (press == 1) d.Console().Print("earlier\r\n");
+            QTest::keyClick(d.CompileButton(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(!d.App().Driver().Busy(), kBuildTimeoutMs);
+            QCOMPARE(w.Text(), console);
+            QCOMPARE(QApplication::focusWidget(), d.CompileButton());
+        }
+    }
+
+    // Focus that the user puts elsewhere during the build stays there.
+    void focusMovedDuringBuildStays() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteFile(dir.filePath("main.vexa"), kSource);
+        Window w(true);
+        ReleaseOnExit release(w.host);
+        MainDialog& d = w.dialog;
+        d.DropFiles({dir.filePath("main.vexa"), dir.filePath("code.psx")});
+        d.InsertCodeBox()->click();
+        QVERIFY(w.ShowActive());
+        d.CompileButton()->setFocus();
+        QTest::keyClick(d.CompileButton(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(w.host->Holding(), kBuildTimeoutMs);
+        QVERIFY(!d.CompileButton()->hasFocus());
+        d.InstructionField()->setFocus();
+        w.host->Release();
+        QTRY_VERIFY_WITH_TIMEOUT(!d.App().Driver().Busy(), kBuildTimeoutMs);
+        QCOMPARE(w.Text(), QByteArray(kSummary));
+        QCOMPARE(QApplication::focusWidget(), d.InstructionField());
+    }
+
+    void outputThatCannotTakeTheImage_data() {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("FIFO whose reader leaves") << true;
+        QTest::newRow("past the file size limit") << false;
+    }
+
+    // The write fails as any other write does: the window says so and goes
+    // on, instead of ending without a word.
+    void outputThatCannotTakeTheImage() {
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString output = dir.filePath("out.psx");
+        WriteFile(dir.filePath("big.bin"), std::string(1 << 20, '\x5A'));
+        WriteFile(dir.filePath("main.vexa"), "code_start default\r\nNOOP\r\nbinc big \"big.bin\";\r\n");
+        if (fifo) QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+        Window w;
+        MainDialog& d = w.dialog;
+        d.DropFiles({dir.filePath("main.vexa"), output});
+        d.InsertCodeBox()->click();
+        d.ClearInfoButton()->click();
+        if (fifo) {
+            ReaderThatLeaves reader(output);
+            QVERIFY(reader.Opened());
+            CompileAndWait(d);
+            QVERIFY(reader.Got() > 0);
+        } else {
+            FileSizeLimit limit(4096);
+            CompileAndWait(d);
+        }
+        QCOMPARE(w.Text(), QByteArray("Output file can't be written\r\n"));
+        QCOMPARE(w.host->Sounds().back(), Beep::Warning);
+        d.InstructionField()->setText("NOOP");
+        d.ForwardButton()->click();
+        QVERIFY(w.Text().endsWith("00000000 [F] NOOP\r\n"));
     }
 
     // The build is held inside its control lock, so it is running for every
