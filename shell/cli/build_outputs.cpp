@@ -43,24 +43,6 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
     return true;
 }
 
-std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity) {
-    // The file as it was opened, which the tools that read these lines can open too.
-    std::string text = NativePath(diagnostic.file);
-    if (diagnostic.line >= 0) {
-        text += ':';
-        text += std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
-    }
-    text += ": ";
-    text += severity;
-    text += ": ";
-    for (size_t i = 0; i < diagnostic.messages.size(); ++i) {
-        if (i != 0) text += "; ";
-        text += diagnostic.messages[i];
-    }
-    text += '\n';
-    return text;
-}
-
 void BuildOutputs::Install(BuildServices& services) {
     if (!options_.symbolPath.empty() || !options_.listingPath.empty()) services.observer = this;
     const bool gnu = options_.diagnostics == DiagnosticsFormat::Gnu;

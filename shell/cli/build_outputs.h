@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/error_reporter.h"
+#include "shell/common/diagnostic_line.h"
 
 namespace vexa::cli {
 
@@ -20,10 +21,6 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format);
 // The lines of a source file as the line store holds them: split at LF.
 // Empty when the file cannot be read.
 std::vector<std::string> SourceLines(const std::string& path);
-
-// "FILE:LINE: error: MESSAGE; MESSAGE" with a line end; ":LINE" only when the
-// error has a line. Warnings and notes name their own severity.
-std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity = "error");
 
 // Collects the symbols and code words of every build that wrote its output
 // (each module of a packet adds its own), and hands the files asked for to

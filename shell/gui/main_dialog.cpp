@@ -163,6 +163,7 @@ MainDialog::MainDialog(const HostWrapper& wrapHost, QWidget* parent)
                                     insertCodeBox_});
     if (wrapHost) wrappedHost_ = wrapHost(*controlsHost_);
     app_ = std::make_unique<Application>(*console_, wrappedHost_ ? *wrappedHost_ : *controlsHost_);
+    advice_ = std::make_unique<BuildAdvice>(app_->Driver().Services());
 
     inputPath_ = PathInCurrentDirectory(QStringLiteral("asm.vexa"));
     outputPath_ = PathInCurrentDirectory(QStringLiteral("code.psx"));
@@ -363,7 +364,11 @@ void MainDialog::DropFiles(const QStringList& fileNames) {
 }
 
 void MainDialog::Compile() {
-    RunCommand([this] { app_->Driver().StartBuild(inputPath_, outputPath_, insertCode_); });
+    RunCommand([this] {
+        // No build runs to add to the advice while it is not busy.
+        if (!app_->Driver().Busy()) advice_->Clear();
+        app_->Driver().StartBuild(inputPath_, outputPath_, insertCode_);
+    });
 }
 
 void MainDialog::Generate(Direction direction) {
@@ -419,6 +424,13 @@ void MainDialog::ShowErrorFile() {
     });
 }
 
+void MainDialog::ShowWarnings() {
+    RunCommand([this] {
+        console_->MoveCaretToEnd();
+        for (const std::string& line : advice_->Lines()) console_->Print(line);
+    });
+}
+
 void MainDialog::ShowOrComplain(const QString& path) {
     QString whyNot;
     if (ShowFileInBrowser(path, &whyNot)) return;
@@ -442,6 +454,8 @@ std::unique_ptr<QMenu> MainDialog::BuildDialogMenu() {
     const bool hasErrorFile = !app_->State().ErrorFilePath().empty();
     connect(AddEntry(*menu, "Files Info", idle), &QAction::triggered, this, &MainDialog::FilesInfo);
     connect(AddEntry(*menu, "Show error file", hasErrorFile), &QAction::triggered, this, &MainDialog::ShowErrorFile);
+    connect(AddEntry(*menu, "Show warnings", idle && !advice_->Lines().empty()), &QAction::triggered, this,
+            &MainDialog::ShowWarnings);
     connect(AddEntry(*menu, "Print pseudo instructions ", true), &QAction::triggered, this,
             &MainDialog::PrintPseudoInstructionList);
     menu->addSeparator();

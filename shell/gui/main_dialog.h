@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/common/application.h"
+#include "shell/gui/build_advice.h"
 #include "shell/gui/controls_host.h"
 #include "shell/gui/desktop_services.h"
 #include "shell/gui/info_console.h"
@@ -82,6 +83,8 @@ public slots:
     void FilesInfo();
     void PrintPseudoInstructionList();
     void ShowErrorFile();
+    // The warnings of the last build and the notes on its error.
+    void ShowWarnings();
     void About();
 
 protected:
@@ -134,7 +137,8 @@ private:
     InfoConsole* console_ = nullptr;
     std::unique_ptr<ControlsHost> controlsHost_;
     std::unique_ptr<BuildHost> wrappedHost_;
-    // Last, so that its build driver ends before the hosts go.
+    std::unique_ptr<BuildAdvice> advice_;
+    // Last, so that its build driver ends before the hosts and the advice go.
     std::unique_ptr<Application> app_;
 
     std::string inputPath_;

@@ -237,6 +237,57 @@ private slots:
                                           "\n4 bytes was generated\n\nGeneration is over!\n");
     }
 
+    // "Show warnings" prints the last build's warnings and the notes on its
+    // error, which the build's own console text leaves out.
+    void showWarningsOfTheLastBuild() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string source = Bytes(dir.filePath("main.vexa"));
+        const std::string output = Bytes(dir.filePath("code.psx"));
+        WriteFile(dir.filePath("main.vexa"), "code_start default\r\nconst beef 5;\r\nNOOP\r\nNOP\r\n");
+        Window w;
+        MainDialog& d = w.dialog;
+        d.DropFiles({dir.filePath("main.vexa"), dir.filePath("code.psx")});
+        const auto warningsEntry = [&] {
+            std::unique_ptr<QMenu> menu = d.BuildDialogMenu();
+            return MenuEntries(*menu)[2];
+        };
+        QCOMPARE(warningsEntry(), std::make_pair(QStringLiteral("Show warnings"), false));
+        CompileAndWait(d);
+        const QByteArray error = "Line 4 error\r\nInstruction name syntax error\r\n";
+        QCOMPARE(w.Text(), error);
+        QCOMPARE(warningsEntry(), std::make_pair(QStringLiteral("Show warnings"), true));
+        const QByteArray warning = QByteArray::fromStdString(source) +
+                                   ":2: warning: constant name 'beef' reads as the hexadecimal number 0xbeef "
+                                   "(48879), so it can never be used: every 'beef' in an operand is that number\r\n";
+        const QByteArray note =
+            QByteArray::fromStdString(source) + ":4: note: 'NOP' is not an instruction here; write NOOP\r\n";
+        d.ConsoleView()->moveCursor(QTextCursor::Start);
+        std::unique_ptr<QMenu> menu = d.BuildDialogMenu();
+        QVERIFY(TriggerEntry(*menu, "Show warnings"));
+        QCOMPARE(w.Text(), error + warning + note);
+
+        // Inserting into a file that is not there.
+        WriteFile(dir.filePath("main.vexa"), "code_start default\r\nNOOP\r\n");
+        CompileAndWait(d);
+        menu = d.BuildDialogMenu();
+        QVERIFY(TriggerEntry(*menu, "Show warnings"));
+        QCOMPARE(w.Text(), "Output file is not exist\r\n" + QByteArray::fromStdString(output) +
+                               ": note: there is no file " + QByteArray::fromStdString(output) +
+                               " to insert into; with Insert code off a new file is written\r\n");
+
+        // A clean build forgets them; one with a warning only shows it.
+        d.InsertCodeBox()->click();
+        CompileAndWait(d);
+        QCOMPARE(warningsEntry(), std::make_pair(QStringLiteral("Show warnings"), false));
+        WriteFile(dir.filePath("main.vexa"), "code_start default\r\nconst beef 5;\r\nNOOP\r\n");
+        CompileAndWait(d);
+        QCOMPARE(w.Text(), QByteArray("Generation is over!\r\n4 bytes was generated\r\n"));
+        menu = d.BuildDialogMenu();
+        QVERIFY(TriggerEntry(*menu, "Show warnings"));
+        QCOMPARE(w.Text(), "Generation is over!\r\n4 bytes was generated\r\n" + warning);
+    }
+
     void focusStaysOnCompile_data() {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<QByteArray>("console");
@@ -356,7 +407,8 @@ private slots:
         }
         std::unique_ptr<QMenu> menu = d.BuildDialogMenu();
         const std::vector<std::pair<QString, bool>> busyMenu = {
-            {"Files Info", false},       {"Show error file", false}, {"Print pseudo instructions ", true},
+            {"Files Info", false},       {"Show error file", false}, {"Show warnings", false},
+            {"Print pseudo instructions ", true},
             {"-", true},                 {"Compile", false},         {"Generate Reverse", false},
             {"Generate Forward", false}, {"-", true},                {"Exit", true},
             {"-", true},                 {"About", true}};

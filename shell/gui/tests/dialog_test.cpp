@@ -427,7 +427,7 @@ private slots:
         Window w;
         std::unique_ptr<QMenu> menu = w.dialog.BuildDialogMenu();
         const Entries expected = {{"Files Info", true},       {"Show error file", false},
-                                  {"Print pseudo instructions ", true},
+                                  {"Show warnings", false},   {"Print pseudo instructions ", true},
                                   {"-", true},                {"Compile", true},
                                   {"Generate Reverse", true}, {"Generate Forward", true},
                                   {"-", true},                {"Exit", true},
