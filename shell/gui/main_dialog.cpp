@@ -32,6 +32,7 @@
 #include "files/paths.h"
 #include "shell/common/info_texts.h"
 #include "shell/gui/dialog_units.h"
+#include "shell/gui/output_kind.h"
 #include "shell/gui/path_rules.h"
 #include "shell/gui/window_icon.h"
 
@@ -320,9 +321,9 @@ void MainDialog::RunCommand(Command command) {
     }
 }
 
-void MainDialog::PrintPathLine(const char* prefix, const std::string& path) {
+void MainDialog::PrintPathLine(const char* prefix, const std::string& path, std::string_view kindText) {
     console_->MoveCaretToEnd();
-    console_->Print(prefix + path + "\r\n");
+    console_->Print(prefix + path + std::string(kindText) + "\r\n");
 }
 
 bool MainDialog::ChoosePath(FileDialogKind kind, const QStringList& filters, std::string& path, const char* prefix) {
@@ -332,7 +333,7 @@ bool MainDialog::ChoosePath(FileDialogKind kind, const QStringList& filters, std
     // A name that does not fit the path buffer fails like a cancelled dialog.
     if (bytes.size() > kMaxPathBytes) return false;
     path = std::move(bytes);
-    PrintPathLine(prefix, path);
+    PrintPathLine(prefix, path, kind == FileDialogKind::Save ? OutputKindText(KindOfOutput(path)) : "");
     update();
     app_->Host().Sound(Beep::Default);
     return true;
@@ -356,7 +357,7 @@ void MainDialog::DropFiles(const QStringList& fileNames) {
                 PrintPathLine("In: ", inputPath_);
             } else {
                 outputPath_ = path;
-                PrintPathLine("Out: ", outputPath_);
+                PrintPathLine("Out: ", outputPath_, OutputKindText(KindOfOutput(outputPath_)));
             }
         }
         app_->Host().Sound(Beep::Default);
@@ -365,8 +366,12 @@ void MainDialog::DropFiles(const QStringList& fileNames) {
 
 void MainDialog::Compile() {
     RunCommand([this] {
-        // No build runs to add to the advice while it is not busy.
-        if (!app_->Driver().Busy()) advice_->Clear();
+        // While it is not busy, no build reads the state or adds advice.
+        if (!app_->Driver().Busy()) {
+            advice_->Clear();
+            // An insert into a PS-X EXE goes where its header says.
+            app_->State().exe.enabled = insertCode_ && KindOfOutput(outputPath_) == OutputKind::PsxExe;
+        }
         app_->Driver().StartBuild(inputPath_, outputPath_, insertCode_);
     });
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/common/application.h"
@@ -112,7 +113,9 @@ private:
     // the console and on standard error, and a warning beep.
     void ShowOrComplain(const QString& path);
     bool ChoosePath(FileDialogKind kind, const QStringList& filters, std::string& path, const char* prefix);
-    void PrintPathLine(const char* prefix, const std::string& path);
+    // "In: " or "Out: ", the path, and for an output that is not a raw image
+    // the kind that was found.
+    void PrintPathLine(const char* prefix, const std::string& path, std::string_view kindText = {});
     template <typename Command>
     void RunCommand(Command command);
 

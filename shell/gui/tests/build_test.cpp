@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "files/project_list.h"
+#include "files/psx_exe.h"
 #include "gui_test_support.h"
 
 namespace vexa::gui::test {
@@ -286,6 +287,44 @@ private slots:
         menu = d.BuildDialogMenu();
         QVERIFY(TriggerEntry(*menu, "Show warnings"));
         QCOMPARE(w.Text(), "Generation is over!\r\n4 bytes was generated\r\n" + warning);
+    }
+
+    void insertsIntoTheKindOfOutputFound_data() {
+        QTest::addColumn<bool>("exe");
+        QTest::newRow("PS-X EXE") << true;
+        QTest::newRow("raw image") << false;
+    }
+
+    // With "Insert code" on, an output that starts with the PS-X EXE header
+    // takes the code where its header loads it; a raw image takes it at
+    // the file index, as always. The Out line says what was found.
+    void insertsIntoTheKindOfOutputFound() {
+        QFETCH(bool, exe);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteFile(dir.filePath("main.vexa"), "code_start 80020000\r\nADDU v0, v1, a0\r\n");
+        const std::string addu("\x21\x10\x64\x00", 4);
+        PsxExeHeader header;
+        header.pc0 = header.tAddr = 0x80020000;
+        header.tSize = kPsxExePageSize;
+        header.sAddr = kPsxExeDefaultStack;
+        header.region = std::string(kPsxExeDefaultRegion);
+        // The raw image's default file index F800 puts 80020000 at 10800.
+        const std::string before =
+            exe ? EncodePsxExeHeader(header) + std::string(kPsxExePageSize, '\0') : std::string(0x10804, '\0');
+        std::string after = before;
+        after.replace(exe ? kPsxExeHeaderSize : 0x10800, addu.size(), addu);
+        const QString output = dir.filePath(exe ? "game.exe" : "image.bin");
+        WriteFile(output, before);
+        Window w;
+        MainDialog& d = w.dialog;
+        d.DropFiles({dir.filePath("main.vexa"), output});
+        const QByteArray outLine = "Out: " + QByteArray::fromStdString(Bytes(output)) + (exe ? " (PS-X EXE)" : "");
+        QVERIFY2(w.Text().endsWith(outLine + "\r\n"), w.Text().constData());
+        d.ClearInfoButton()->click();
+        CompileAndWait(d);
+        QCOMPARE(w.Text(), QByteArray("Generation is over!\r\n4 bytes was generated\r\n"));
+        QCOMPARE(ReadFile(output), after);
     }
 
     void focusStaysOnCompile_data() {
