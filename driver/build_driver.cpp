@@ -136,7 +136,10 @@ void BuildDriver::Guarded(bool packet, Body body) {
         Reported([&] {
             s_.console.Print(message);
             if (s_.onBuildError && !message.empty()) {
-                s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}, list->reason});
+                Diagnostic diagnostic = MessageDiagnostic(s_.state.inputPath, -1, message.substr(0, message.size() - 2));
+                diagnostic.reason = list->reason;
+                diagnostic.id = "list";
+                s_.onBuildError(diagnostic);
             }
             list->reason.clear();
             s_.host.Sound(Beep::Warning);

@@ -22,14 +22,14 @@ bool Exists(const std::string& path) {
 }
 
 void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept try {
-    std::vector<std::string> notes = ErrorNotes(error);
+    std::vector<std::string> notes = ErrorLineHints(error);
     const bool outputMissing =
         std::find(error.messages.begin(), error.messages.end(), "Output file is not exist") != error.messages.end();
     if (outputMissing && options.insert && !Exists(options.outputPath)) {
         notes.push_back("there is no file " + options.outputPath + " to insert into; --new writes a new file");
     }
     for (std::string& note : notes) {
-        PrintToStderr(GnuDiagnosticLine({error.file, error.line, {std::move(note)}, {}}, "note"));
+        PrintToStderr(GnuDiagnosticLine(MessageDiagnostic(error.file, error.line, std::move(note)), "note"));
     }
 } catch (const std::exception&) {
     // The notes are advice that reads the source again: the error stands

@@ -37,6 +37,8 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
         format = DiagnosticsFormat::None;
     } else if (name == "gnu") {
         format = DiagnosticsFormat::Gnu;
+    } else if (name == "sarif") {
+        format = DiagnosticsFormat::Sarif;
     } else {
         return false;
     }
@@ -45,13 +47,31 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
 
 void BuildOutputs::Install(BuildServices& services) {
     if (!options_.symbolPath.empty() || !options_.listingPath.empty()) services.observer = this;
+    if (options_.diagnostics == DiagnosticsFormat::Sarif) {
+        services.onBuildError = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "error"); };
+        if (options_.warnings) {
+            services.onBuildWarning = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "warning"); };
+        }
+        return;
+    }
     const bool gnu = options_.diagnostics == DiagnosticsFormat::Gnu;
     services.onBuildError = [gnu](const Diagnostic& diagnostic) {
-        std::string text = gnu ? GnuDiagnosticLine(diagnostic) : std::string();
+        std::string text;
+        if (gnu) {
+            text = GnuDiagnosticLine(diagnostic);
+            for (const DiagnosticNote& note : diagnostic.notes) text += GnuNoteLine(note);
+        }
         if (!diagnostic.reason.empty()) text += "vexa: " + diagnostic.reason + "\n";
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
     };
+}
+
+void BuildOutputs::FinishDiagnostics() const {
+    if (options_.diagnostics != DiagnosticsFormat::Sarif) return;
+    const std::string text = sarif_.Text(VEXA_VERSION);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList, BuildMode mode,

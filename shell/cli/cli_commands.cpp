@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::string_view kBuildUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
-    "                  [--listing FILE] [--diagnostics gnu|none] [--no-warnings]\n"
+    "                  [--listing FILE] [--diagnostics gnu|sarif|none] [--no-warnings]\n"
     "                  [--exe [--entry LABEL] [--stack ADDRESS]]\n";
 
 constexpr std::string_view kBuildHelp =
@@ -50,9 +50,13 @@ constexpr std::string_view kBuildHelp =
     "      module's file name and the line within it, padded to the longest such\n"
     "      text; the source line as written. Both files are written only when\n"
     "      the build succeeds; a packet lists every module.\n"
-    "      --diagnostics gnu also prints each error on standard error as\n"
-    "      FILE:LINE: error: MESSAGE (\"; \" between messages, no :LINE when the\n"
-    "      error has no line); none, the default, prints nothing extra.\n"
+    "      Each error is also printed on standard error as\n"
+    "      FILE:LINE:COLUMN: error: MESSAGE (\"; \" between messages, no :LINE\n"
+    "      or :COLUMN when the error has none; the column, from 1, is that of\n"
+    "      the offending token), followed by notes that name what it is about;\n"
+    "      that is --diagnostics gnu, the default. --diagnostics sarif writes\n"
+    "      one SARIF 2.1.0 log of the errors and warnings on standard error\n"
+    "      instead; none prints no errors there.\n"
     "      Warnings about the source and notes on the likely cause of an error\n"
     "      go to standard error in the same form; --no-warnings leaves them out.\n"
     "      --exe makes OUTPUT a PS-X EXE. With --new it is a new EXE: a header\n"
@@ -215,11 +219,13 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
         return Usage(usage, "--entry and --stack need --new --exe");
     }
 
+    extras.warnings = !parsed.values[kNoWarnings];
+    const bool sarif = extras.diagnostics == DiagnosticsFormat::Sarif;
     BuildOutputs outputs(std::move(extras));
     Terminal t;
     t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
-    if (!parsed.values[kNoWarnings]) InstallAdvice(t.app.Driver().Services(), {insert, output});
+    if (!parsed.values[kNoWarnings] && !sarif) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().Services().state.exe = std::move(exe);
     // A write beyond the file-size limit or into a FIFO whose reader has
     // gone fails with its reason instead of ending the process.
@@ -230,6 +236,7 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     t.app.Driver().KeepStateAfterBuild(true);
     t.app.Driver().BuildOnThisThread(input, output, insert);
     const bool built = t.app.Driver().LastOutcome() == BuildOutcome::Succeeded;
+    outputs.FinishDiagnostics();
     std::exit(FinishStandardOutput(built ? kExitOk : kExitFailed, false));
 }
 

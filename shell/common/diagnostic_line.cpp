@@ -12,6 +12,10 @@ std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view sev
     if (diagnostic.line >= 0) {
         text += ':';
         text += std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
+        if (diagnostic.column > 0) {
+            text += ':';
+            text += std::to_string(diagnostic.column);
+        }
     }
     text += ": ";
     text += severity;
@@ -22,6 +26,12 @@ std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view sev
     }
     text += '\n';
     return text;
+}
+
+std::string GnuNoteLine(const DiagnosticNote& note) {
+    Diagnostic line = MessageDiagnostic(note.file, note.line, note.message);
+    line.column = note.column;
+    return GnuDiagnosticLine(line, "note");
 }
 
 }  // namespace vexa

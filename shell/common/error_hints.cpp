@@ -202,7 +202,7 @@ std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, st
     return hints;
 }
 
-std::vector<std::string> ErrorNotes(const Diagnostic& error) noexcept try {
+std::vector<std::string> ErrorLineHints(const Diagnostic& error) noexcept try {
     std::string text;
     if (error.line < 0 || !ReadTextFile(error.file, text)) return {};
     size_t start = 0;

@@ -16,9 +16,9 @@ namespace vexa {
 // line of its file.
 std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, std::string_view line, bool firstLine);
 
-// The notes for a build error, from its line read again from its file; none
+// The hints for a build error, from its line read again from its file; none
 // when the error has no line or the file cannot be read. The error stands
 // without them, so nothing here fails.
-std::vector<std::string> ErrorNotes(const Diagnostic& error) noexcept;
+std::vector<std::string> ErrorLineHints(const Diagnostic& error) noexcept;
 
 }  // namespace vexa

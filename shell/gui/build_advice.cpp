@@ -12,24 +12,30 @@
 namespace vexa::gui {
 
 BuildAdvice::BuildAdvice(BuildServices& services) {
-    services.onBuildWarning = [this](const Diagnostic& warning) { Add(warning, "warning"); };
+    services.onBuildWarning = [this](const Diagnostic& warning) { Add(GnuDiagnosticLine(warning, "warning")); };
     services.onBuildError = [this, previous = std::move(services.onBuildError),
                              &state = services.state](const Diagnostic& error) {
         if (previous) previous(error);
-        AddNotes(error, state);
+        AddError(error, state);
     };
 }
 
-// The one place that turns a diagnostic of the build into a console line.
-void BuildAdvice::Add(const Diagnostic& diagnostic, const char* severity) {
-    std::string line = GnuDiagnosticLine(diagnostic, severity);
+// The lines are those of the command line's standard error, ended for the
+// console.
+void BuildAdvice::Add(std::string line) {
     line.insert(line.size() - 1, 1, '\r');
     std::lock_guard lock(mutex_);
     lines_.push_back(std::move(line));
 }
 
-void BuildAdvice::AddNotes(const Diagnostic& error, const BuildState& state) {
-    for (std::string& note : ErrorNotes(error)) Add({error.file, error.line, {std::move(note)}, {}}, "note");
+// The error, with its place, is what its notes are about.
+void BuildAdvice::AddError(const Diagnostic& error, const BuildState& state) {
+    Add(GnuDiagnosticLine(error));
+    if (!error.reason.empty()) Add("vexa-gui: " + error.reason + "\n");
+    for (const DiagnosticNote& note : error.notes) Add(GnuNoteLine(note));
+    for (std::string& hint : ErrorLineHints(error)) {
+        Add(GnuDiagnosticLine(MessageDiagnostic(error.file, error.line, std::move(hint)), "note"));
+    }
     const bool outputMissing = std::find(error.messages.begin(), error.messages.end(), "Output file is not exist") !=
                                error.messages.end();
     if (!outputMissing || !state.insertCode) return;
@@ -37,7 +43,7 @@ void BuildAdvice::AddNotes(const Diagnostic& error, const BuildState& state) {
     if (!std::filesystem::exists(NativePath(state.outputPath), unknown) && !unknown) {
         const std::string note =
             "there is no file " + state.outputPath + " to insert into; with Insert code off a new file is written";
-        Add({error.file, -1, {note}, {}}, "note");
+        Add(GnuDiagnosticLine(MessageDiagnostic(error.file, -1, note), "note"));
     }
 }
 

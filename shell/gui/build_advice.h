@@ -1,5 +1,5 @@
-// The warnings of the window's last build and the notes on its error, kept
-// for the dialog's "Show warnings".
+// The warnings of the window's last build, and its error with the system's
+// reason and the notes on it, kept for the dialog's "Show warnings".
 #pragma once
 
 #include <mutex>
@@ -23,8 +23,8 @@ public:
     std::vector<std::string> Lines() const;
 
 private:
-    void Add(const Diagnostic& diagnostic, const char* severity);
-    void AddNotes(const Diagnostic& error, const BuildState& state);
+    void Add(std::string line);
+    void AddError(const Diagnostic& error, const BuildState& state);
 
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;

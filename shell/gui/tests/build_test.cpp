@@ -238,8 +238,9 @@ private slots:
                                           "\n4 bytes was generated\n\nGeneration is over!\n");
     }
 
-    // "Show warnings" prints the last build's warnings and the notes on its
-    // error, which the build's own console text leaves out.
+    // "Show warnings" prints the last build's warnings, and its error with
+    // its place, the system's reason and the notes on it, none of which the
+    // build's own console text shows.
     void showWarningsOfTheLastBuild() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -261,8 +262,9 @@ private slots:
         const QByteArray warning = QByteArray::fromStdString(source) +
                                    ":2: warning: constant name 'beef' reads as the hexadecimal number 0xbeef "
                                    "(48879), so it can never be used: every 'beef' in an operand is that number\r\n";
-        const QByteArray note =
-            QByteArray::fromStdString(source) + ":4: note: 'NOP' is not an instruction here; write NOOP\r\n";
+        const QByteArray note = QByteArray::fromStdString(source) + ":4:1: error: Instruction name syntax error\r\n" +
+                                QByteArray::fromStdString(source) +
+                                ":4: note: 'NOP' is not an instruction here; write NOOP\r\n";
         d.ConsoleView()->moveCursor(QTextCursor::Start);
         std::unique_ptr<QMenu> menu = d.BuildDialogMenu();
         QVERIFY(TriggerEntry(*menu, "Show warnings"));
@@ -273,12 +275,24 @@ private slots:
         CompileAndWait(d);
         menu = d.BuildDialogMenu();
         QVERIFY(TriggerEntry(*menu, "Show warnings"));
-        QCOMPARE(w.Text(), "Output file is not exist\r\n" + QByteArray::fromStdString(output) +
+        const QByteArray shownOutput = QByteArray::fromStdString(output);
+        QCOMPARE(w.Text(), "Output file is not exist\r\n" + shownOutput + ": error: Output file is not exist\r\n" +
+                               "vexa-gui: " + shownOutput + ": No such file or directory\r\n" + shownOutput +
                                ": note: there is no file " + QByteArray::fromStdString(output) +
                                " to insert into; with Insert code off a new file is written\r\n");
 
-        // A clean build forgets them; one with a warning only shows it.
+        // The notes that the build gives with its error.
         d.InsertCodeBox()->click();
+        WriteFile(dir.filePath("main.vexa"), "code_start default\r\nconst length 5;\r\nLI v0, lenght\r\n");
+        CompileAndWait(d);
+        menu = d.BuildDialogMenu();
+        QVERIFY(TriggerEntry(*menu, "Show warnings"));
+        QCOMPARE(w.Text(), "Line 3 error\r\nConstant name is not define\r\n" + QByteArray::fromStdString(source) +
+                               ":3:8: error: Constant name is not define\r\n" + QByteArray::fromStdString(source) +
+                               ":3:8: note: 'lenght' is not defined; did you mean 'length'?\r\n");
+
+        // A clean build forgets them; one with a warning only shows it.
+        WriteFile(dir.filePath("main.vexa"), "code_start default\r\nNOOP\r\n");
         CompileAndWait(d);
         QCOMPARE(warningsEntry(), std::make_pair(QStringLiteral("Show warnings"), false));
         WriteFile(dir.filePath("main.vexa"), "code_start default\r\nconst beef 5;\r\nNOOP\r\n");
