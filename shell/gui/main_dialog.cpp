@@ -139,8 +139,10 @@ MainDialog::MainDialog(const HostWrapper& wrapHost, QWidget* parent)
     // A build writes into FIFOs and devices too: a reader that goes away, or
     // the limit on file sizes, fails the write with its reason instead of
     // ending the process and everything on screen.
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     setWindowTitle(QStringLiteral("VEXA"));
     setWindowIcon(WindowIcon());
     setAcceptDrops(true);
