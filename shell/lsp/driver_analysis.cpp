@@ -7,8 +7,8 @@
 #include "files/paths.h"
 #include "files/project_list.h"
 #include "files/source_loader.h"
-#include "shell/cli/error_hints.h"
 #include "shell/common/application.h"
+#include "shell/common/error_hints.h"
 #include "shell/lsp/analysis.h"
 #include "shell/lsp/file_uri.h"
 
@@ -194,7 +194,7 @@ public:
         const auto add = [&](const Diagnostic& d, Severity severity) {
             FileDiagnostic out{NormalPath(d.file), d.line, severity, Joined(d.messages), {}};
             if (severity == Severity::Error && d.line >= 0) {
-                out.notes = cli::ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0);
+                out.notes = ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0);
             }
             facts.diagnostics.push_back(std::move(out));
         };
