@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler/file_access.h"
 #include "assembler/warnings.h"
 #include "driver/build_state.h"
 #include "driver/console.h"
@@ -85,6 +86,8 @@ struct BuildServices {
     std::function<void(const Diagnostic&)> onBuildWarning;
     // Told about each successful build or packet module, when set.
     BuildObserver* observer = nullptr;
+    // The file system the build sees, when not the disk itself.
+    const FileAccess* files = nullptr;
 };
 
 void ReportError(BuildServices& s, errStruct record);

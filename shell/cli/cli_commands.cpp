@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "driver/console.h"
@@ -19,6 +20,7 @@
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
+#include "shell/lsp/server.h"
 
 #ifndef VEXA_VERSION
 #error "VEXA_VERSION must be defined by the build (the project version)"
@@ -100,6 +102,13 @@ constexpr std::string_view kExeHelp =
 constexpr std::string_view kPseudoUsage = "usage: vexa pseudo\n";
 
 constexpr std::string_view kPseudoHelp = "      List the pseudo-instructions with an example each.\n";
+
+constexpr std::string_view kLspUsage = "usage: vexa lsp\n";
+
+constexpr std::string_view kLspHelp =
+    "      Run the language server for editors: JSON-RPC with Content-Length\n"
+    "      framing on standard input and output (LSP 3.17). Exit status 0 after\n"
+    "      shutdown and exit. docs/editors.md sets up Neovim, Vim and VS Code.\n";
 
 constexpr std::string_view kHelpUsage = "usage: vexa help [COMMAND]\n";
 
@@ -240,6 +249,17 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     std::exit(FinishStandardOutput(built ? kExitOk : kExitFailed, false));
 }
 
+int Lsp(const std::vector<std::string_view>& args, std::string_view usage) {
+    const ParsedOptions parsed = ParseOptions(args, {});
+    if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
+    if (!parsed.operands.empty()) return Usage(usage, "lsp takes no arguments");
+    std::signal(SIGPIPE, SIG_IGN);
+    const int status = lsp::RunServer(std::cin, std::cout);
+    // The reader of standard input may still wait for input.
+    std::fflush(stdout);
+    std::_Exit(status);
+}
+
 int Help(const std::vector<std::string_view>& args, std::string_view usage);
 
 constexpr std::array kCommands = {
@@ -250,6 +270,7 @@ constexpr std::array kCommands = {
     Command{"exe", [](const std::vector<std::string_view>& args, std::string_view) { return Exe(args); }, kExeUsage,
             kExeHelp},
     Command{"pseudo", Pseudo, kPseudoUsage, kPseudoHelp},
+    Command{"lsp", Lsp, kLspUsage, kLspHelp},
     Command{"help", Help, kHelpUsage, kHelpHelp},
 };
 
