@@ -118,10 +118,7 @@ struct CodeWriter {
         if (record.index == kRowADDIU && IsStackStepWord(word) && (word & 7u) != 0) {
             hazards.push_back({moduleLine, HazardKind::StackStep, static_cast<int16_t>(word & 0xFFFFu)});
         }
-        const InstructionDef& row = InstructionTable[record.index];
-        const bool branch = row.syntax == 'A' || row.syntax == 'B' ||
-                            (row.syntax == 'D' && (row.kind == kPseudoBRZ || row.kind == kPseudoSKIP));
-        if (branch && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
+        if (IsBranchRow(InstructionTable[record.index]) && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
             hazards.push_back({moduleLine, HazardKind::WrappingOffset, record.op3});
         }
     }

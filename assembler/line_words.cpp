@@ -345,9 +345,7 @@ bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, bool m
     if (!read) return false;
     out.count = 0;
     out.wrappingOffset = 0;
-    const bool branch = def.syntax == 'A' || def.syntax == 'B' ||
-                        (def.syntax == 'D' && (def.kind == kPseudoBRZ || def.kind == kPseudoSKIP));
-    if (branch && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) out.wrappingOffset = record.op3;
+    if (IsBranchRow(def) && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) out.wrappingOffset = record.op3;
     if (twoWords && !Word(lui, out)) return false;
     return Word(record, out);
 }

@@ -238,6 +238,13 @@ constexpr bool IsLoadStoreRow(const InstructionDef& row) {
 // A row whose word loads its first register field with a delay.
 constexpr bool LoadsWithDelay(const InstructionDef& row) { return IsLoadStoreRow(row) && FindDelayedLoad(row.code); }
 
+// A row whose last operand is a branch target: the native branches, BEQZ,
+// BNEZ, SKIP and SKIR.
+constexpr bool IsBranchRow(const InstructionDef& row) {
+    return row.syntax == 'A' || row.syntax == 'B' ||
+           (row.syntax == 'D' && (row.kind == kPseudoBRZ || row.kind == kPseudoSKIP));
+}
+
 // A word that jumps or branches, and so has a delay slot: J, JAL, JR, JALR,
 // the branches and the coprocessor branches.
 constexpr bool IsJumpOrBranchWord(uint32_t word) {
