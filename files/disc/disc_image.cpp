@@ -5,6 +5,7 @@
 #ifdef VEXA_HAVE_LIBCDIO
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
+#include <cdio/logging.h>
 #endif
 #include <fcntl.h>
 #include <sys/file.h>
@@ -76,6 +77,12 @@ struct IsoCloser {
 struct CdioCloser {
     void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
 };
+
+// libcdio says what it finds wrong on standard error by itself; the reason
+// of a failed opening says it here instead, once.
+void QuietLibcdio() {
+    cdio_log_set_handler([](cdio_log_level_t, const char*) {});
+}
 
 // Walks the directory tree depth first; the libcdio list is freed as it goes.
 void Walk(iso9660_t* iso, const std::string& directory, std::vector<DiscEntry>& entries, int depth) {
@@ -155,6 +162,7 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
     reason = "this build of vexa has no disc image support (it was built without libcdio)";
     return false;
 #else
+    QuietLibcdio();
     if (format_ == ImageFormat::Cue) {
         // The CUE sheet is read by libcdio; its data track must be its first
         // track, in a BIN of its own that starts with it.
