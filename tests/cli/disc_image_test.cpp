@@ -10,6 +10,7 @@
 
 #include "files/disc/sector_codes.h"
 #include "files/psx_exe.h"
+#include "cli/output_safety_support.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
 
@@ -307,6 +308,81 @@ TEST_F(DiscImages, ConcurrentBuildsAreSerialised) {
         EXPECT_EQ(file.substr(0, 4), Words({0xA0u + round})) << round;
         EXPECT_EQ(file.substr(0x800, 4), Words({0xB0u + round})) << round;
     }
+}
+
+// A build into the image killed, or failing, at each invocation of each call
+// that changes files: once the next vexa command has opened the image, it is
+// exactly as before the build or exactly as after it, and no journal is left.
+TEST_F(DiscImages, KilledOrFailingBuildsLeaveTheImageBeforeOrAfter) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
+    dir.Write("hook.vexa", kHook);
+    const std::vector<std::string> args = {"build", "hook.vexa", "-o", "game.cue", "--disc", "--exe"};
+    const std::string before = ReadFile(dir.File("game.bin"));
+    auto fresh = [&] {
+        auto copy = std::make_unique<ScratchDir>();
+        fs::copy(dir.Path(), copy->Path(), fs::copy_options::recursive);
+        return copy;
+    };
+    std::string after;
+    {
+        auto done = fresh();
+        ProcessOptions options;
+        options.directory = done->Path().string();
+        ASSERT_EQ(RunVexaProcess(args, options).exitCode, 0);
+        after = ReadFile(done->File("game.bin"));
+        ASSERT_NE(after, before);
+    }
+    auto counting = fresh();
+    const std::map<std::string, int> counts =
+        CountCalls(args, counting->Path().string(), "write,pwrite64,fsync,fdatasync,ftruncate,unlink,unlinkat,openat");
+    ASSERT_FALSE(counts.empty());
+    int runs = 0;
+    for (const auto& [call, count] : counts) {
+        for (int n = 1; n <= std::min(count, 12); ++n) {
+            for (const bool kill : {true, false}) {
+#ifdef __SANITIZE_ADDRESS__
+                // The sanitizer runtime writes to a pipe of its own and stops
+                // on errors it does not expect.
+                if (!kill && call == "write") continue;
+#endif
+                const std::string fault =
+                    kill ? "signal=KILL" : (call == "write" || call == "pwrite64" ? "error=ENOSPC" : "error=EIO");
+                const std::string label = call + " #" + std::to_string(n) + " " + fault;
+                auto run = fresh();
+                ProcessOptions options;
+                options.directory = run->Path().string();
+                options.prefix = StraceInjecting(call, fault + ":when=" + std::to_string(n));
+                const CommandResult r = RunVexaProcess(args, options);
+                ++runs;
+                const bool journal = fs::exists(run->File("game.bin.vexa-journal"));
+                const CommandResult next = RunVexa("disc ls game.cue", run->Path().string());
+                EXPECT_EQ(next.exitCode, 0) << label << next.err;
+                const std::string now = ReadFile(run->File("game.bin"));
+                EXPECT_TRUE(now == before || now == after) << label << ": the image is torn";
+                // A rollback is said; a journal that was never completed is
+                // dropped without a word, the image being untouched.
+                if (!next.err.empty()) {
+                    EXPECT_TRUE(journal) << label;
+                    EXPECT_EQ(next.err, "vexa: game.bin: an interrupted change was rolled back from its journal\n")
+                        << label;
+                    EXPECT_TRUE(now == before) << label;
+                }
+                if (r.exitCode == 0) {
+                    EXPECT_TRUE(now == after) << label << ": a build that succeeded was undone";
+                } else if (r.exitCode == 1) {
+                    EXPECT_TRUE(now == before) << label << ": a build that failed changed the image";
+                    if (call != "openat") {
+                        EXPECT_NE(r.out.find("Disc image can't"), std::string::npos) << label << r.out;
+                    }
+                } else {
+                    EXPECT_TRUE(kill) << label << ": ended by " << r.signal;
+                }
+                EXPECT_FALSE(fs::exists(run->File("game.bin.vexa-journal"))) << label;
+                EXPECT_EQ(RunVexa("disc check game.cue", run->Path().string()).exitCode, 0) << label;
+            }
+        }
+    }
+    EXPECT_GT(runs, 10);
 }
 
 }  // namespace
