@@ -107,21 +107,18 @@ bool DecodeJournal(std::string_view bytes, Journal& journal) {
         uint64_t offset = 0;
         uint64_t length = 0;
         if (!Take(in, offset, 8) || !Take(in, length, 4) || in.size() < length) return false;
+        if (offset > journal.imageSize || length > journal.imageSize - offset) return false;
         journal.runs.push_back({offset, std::string(in.substr(0, length))});
         in.remove_prefix(length);
     }
     return in.empty();
 }
 
-// Puts the journal's old contents back and syncs the image.
+// Puts the journal's old contents back and syncs the image. A change never
+// alters the image's size, so the journal's runs lie inside it.
 bool RollBack(int imageFd, const Journal& journal) {
     for (const ImageChange& run : journal.runs) {
         if (!WriteAll(imageFd, run.bytes, run.offset)) return false;
-    }
-    struct stat info {};
-    if (::fstat(imageFd, &info) == 0 && static_cast<uint64_t>(info.st_size) != journal.imageSize &&
-        ::ftruncate(imageFd, static_cast<off_t>(journal.imageSize)) != 0) {
-        return false;
     }
     return ::fsync(imageFd) == 0;
 }
@@ -183,6 +180,16 @@ bool RecoverImage(int imageFd, std::string_view imagePath, Recovery& recovery, s
     }
     Journal journal;
     const bool complete = DecodeJournal(bytes, journal);
+    struct stat image {};
+    if (::fstat(imageFd, &image) != 0) {
+        reason = SystemReason(imagePath, errno);
+        return false;
+    }
+    if (complete && journal.imageSize != static_cast<uint64_t>(image.st_size)) {
+        // Not the journal of a change of this image: neither is touched.
+        reason = journalPath + ": a journal for an image of another size; remove it to open the image";
+        return false;
+    }
     if (complete && !RollBack(imageFd, journal)) {
         reason = SystemReason(imagePath, errno);
         return false;
