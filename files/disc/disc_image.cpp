@@ -2,11 +2,9 @@
 // the file system; sectors are read and written through the data file.
 #include "files/disc/disc_image.h"
 
-#ifdef VEXA_HAVE_LIBCDIO
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
-#endif
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -70,7 +68,6 @@ bool ReadAt(int fd, char* bytes, size_t size, uint64_t offset) {
     return true;
 }
 
-#ifdef VEXA_HAVE_LIBCDIO
 struct IsoCloser {
     void operator()(iso9660_t* iso) const { iso9660_close(iso); }
 };
@@ -111,24 +108,9 @@ void Walk(iso9660_t* iso, const std::string& directory, std::vector<DiscEntry>& 
     }
 }
 
-#endif
-
 }  // namespace
 
-#ifdef VEXA_HAVE_LIBCDIO
 bool DiscSupportBuilt() { return true; }
-#else
-bool DiscSupportBuilt() { return false; }
-#endif
-
-std::string_view FormatName(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Iso: return "ISO (2048-byte sectors)";
-        case ImageFormat::RawBin: return "BIN (2352-byte raw sectors)";
-        case ImageFormat::Cue: return "CUE sheet with a BIN (2352-byte raw sectors)";
-    }
-    return {};
-}
 
 std::optional<uint64_t> FindRawStart(int fd) {
     std::string head(16 * kRawSectorSize, '\0');
@@ -158,10 +140,6 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
         if (extension == ".CUE") format_ = ImageFormat::Cue;
         if (extension == ".BIN") format_ = ImageFormat::RawBin;
     }
-#ifndef VEXA_HAVE_LIBCDIO
-    reason = "this build of vexa has no disc image support (it was built without libcdio)";
-    return false;
-#else
     QuietLibcdio();
     if (format_ == ImageFormat::Cue) {
         // The CUE sheet is read by libcdio; its data track must be its first
@@ -237,14 +215,9 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
     const uint64_t usable = static_cast<uint64_t>(info.st_size) - dataOffset_;
     sectorCount_ = static_cast<uint32_t>(std::min<uint64_t>(usable / sectorSize_, UINT32_MAX));
     return ReadFileSystem(reason);
-#endif
 }
 
 bool DiscImage::ReadFileSystem(std::string& reason) {
-#ifndef VEXA_HAVE_LIBCDIO
-    reason = "this build of vexa has no disc image support";
-    return false;
-#else
     const std::string native = NativePath(dataPath_);
     std::unique_ptr<iso9660_t, IsoCloser> iso(Raw() ? iso9660_open_fuzzy(native.c_str(), 20)
                                                     : iso9660_open(native.c_str()));
@@ -261,7 +234,6 @@ bool DiscImage::ReadFileSystem(std::string& reason) {
     entries_.clear();
     Walk(iso.get(), "/", entries_, 0);
     return true;
-#endif
 }
 
 const DiscEntry* DiscImage::Find(std::string_view path) const {
@@ -366,10 +338,6 @@ bool DiscImage::FindBadSectors(std::vector<uint32_t>& bad, std::string& reason) 
         }
     }
     return true;
-}
-
-uint64_t DiscImage::RoomOf(const DiscEntry& entry) {
-    return (uint64_t{entry.size} + kUserDataSize - 1) / kUserDataSize * kUserDataSize;
 }
 
 bool DiscImage::SectorChanges(const DiscEntry& entry, std::string_view bytes, std::vector<ImageChange>& changes,

@@ -28,7 +28,8 @@ struct DiscEntry {
     std::string parent;    // path of the directory that holds its record ("/" for the root)
 };
 
-// False from every opening when this build has no disc support.
+// False when this build has no disc support (no libcdio): every opening
+// then fails and says so (files/disc/disc_absent.cpp).
 bool DiscSupportBuilt();
 
 class DiscImage {
@@ -63,7 +64,7 @@ public:
     bool FindBadSectors(std::vector<uint32_t>& bad, std::string& reason) const;
 
     // Bytes a file may hold without taking a sector of its neighbour.
-    static uint64_t RoomOf(const DiscEntry& entry);
+    static uint64_t RoomOf(const DiscEntry& entry) { return (uint64_t{entry.size} + 2047) / 2048 * 2048; }
     // Replaces the contents of a file in place, all-or-nothing: only its
     // sectors (and its directory record when the size changes) are written.
     // `bytes` must fit in RoomOf(entry).
@@ -91,7 +92,14 @@ private:
 };
 
 // "ISO", "BIN" or "CUE" with the sector size, for listings.
-std::string_view FormatName(ImageFormat format);
+constexpr std::string_view FormatName(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::Iso: return "ISO (2048-byte sectors)";
+        case ImageFormat::RawBin: return "BIN (2352-byte raw sectors)";
+        case ImageFormat::Cue: return "CUE sheet with a BIN (2352-byte raw sectors)";
+    }
+    return {};
+}
 
 // Where a raw image's data sectors begin: the first sync pattern whose
 // header says LSN 0. Nothing when the file has none in its first sectors.

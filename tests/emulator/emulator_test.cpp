@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/pcsxr_session.h"
+#include "files/disc/disc_image.h"
 #include "files/psx_exe.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
@@ -208,6 +209,7 @@ TEST_F(Emulator, InsertThatGrowsTheExeRuns) {
 // made by vexa disc raw: each boots and prints what the hook prints, and the
 // raw image boots unpatched as well.
 TEST_F(Emulator, HookPatchedInsideTheDiscBoots) {
+    if (!disc::DiscSupportBuilt()) GTEST_SKIP() << "this build has no disc support";
     Vexa("build '" + Program("base.vexa") + "' -o base.exe --new --exe --entry start");
     const std::string made = session_->MakeCd(dir_.File("base.exe"), {{"MAIN.TXT", std::string(5000, 'T')}});
     ASSERT_NE(made, "") << session_->Problem();
