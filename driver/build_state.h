@@ -35,6 +35,9 @@ struct BuildState {
     std::string inputPath;
     std::string outputPath;
     bool insertCode = true;
+    // False for a check of the sources, as an editor asks for: the build
+    // stops after its passes and writes nothing, not even a packet's output.
+    bool writeOutput = true;
     // The output as a PS-X EXE; set by the front end before a build starts.
     ExeOptions exe;
     // The output as a CD image that the build goes into (BuildDriver::StartDiscBuild).

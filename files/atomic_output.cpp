@@ -125,6 +125,9 @@ bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reas
         resolved = real.get();
     }
     if (!OpenDirectory(resolved, reason)) return false;
+    // Locked before it is read: an insert that replaced the file while this
+    // one waited has left a new file under the name, and that is the one read.
+    if (mustExist && !lock_.LockPath(resolved, reason, path_)) return false;
     if (::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) {
         reason = SystemReason(path_, errno);
         return false;

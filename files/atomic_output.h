@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "assembler/byte_buffer.h"
+#include "files/file_lock.h"
 #include "files/paths.h"
 
 namespace vexa {
@@ -45,7 +46,10 @@ std::optional<FileIdentity> IdentityOf(std::string_view path);
 // An output file as it is before anything is written to it.
 class OutputTarget {
 public:
-    // Looks at the file. With `mustExist` (an insert) a missing file is refused.
+    // Looks at the file. With `mustExist` (an insert) a missing file is
+    // refused, and an existing regular file is locked until the target goes
+    // (files/file_lock.h), so that concurrent inserts into one file take
+    // turns and each starts from the contents the one before it left.
     // False with the reason for a file that cannot be written: a directory, a
     // path in a missing directory, a file without write permission, a FIFO
     // that no process reads.
@@ -74,6 +78,7 @@ private:
     FileHandle file_;        // Regular: for reading the current contents; WriteThrough: for writing
     struct stat info_ {};    // of the existing file
     FileIdentity identity_;
+    FileLock lock_;          // an insert's hold on the file it reads and replaces
 };
 
 // A byte run at a file offset.

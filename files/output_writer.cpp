@@ -299,7 +299,9 @@ OutputCounts WriteDiscOutput(Assembler& a, std::string_view imagePath, const Out
         runs = InsertChunks(a, file.size(), nullptr);
     }
     const std::string bytes = ApplyRuns(file, runs);
-    const OutputTarget image = OpenTarget(a, disc.DataPath(), true);
+    // Only for the checks against the other files: the image is locked by
+    // the disc target already.
+    const OutputTarget image = OpenTarget(a, disc.DataPath(), false);
     WriteJobs(a, std::nullopt, PrepareExtras(a, image, plan), plan);
     disc.Commit(a, bytes);
     UpdateSharedArea(a);

@@ -12,13 +12,10 @@
 
 namespace vexa {
 namespace {
-constexpr bool IsSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\';
-#else
-    return c == '\\' || c == '/';
-#endif
-}
+// Windows itself takes '/' as well as '\\'.
+constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+constexpr bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 size_t LastSeparator(std::string_view path) {
     for (size_t i = path.size(); i > 0; --i) {
@@ -39,9 +36,11 @@ std::string FileNameOf(std::string_view path) {
 }
 
 bool IsAbsolutePath(std::string_view path) {
-    if (path.find(':') != std::string_view::npos) return true;
+    // A drive letter with its root, or a UNC name; any other ':' is part of a name.
+    if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && IsSeparator(path[2])) return true;
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return true;
 #ifndef _WIN32
-    if (!path.empty() && path.front() == '/') return true;
+    if (path.starts_with('/')) return true;
 #endif
     return false;
 }

@@ -1,6 +1,8 @@
-// Path helpers. Paths follow the Windows rules (backslash separator, a colon
-// makes a path absolute); on POSIX '/' separates too and a leading '/' is
-// absolute, and a path is opened with every '\' turned into '/'.
+// Path helpers. Paths follow the Windows rules: '\' and '/' separate, and a
+// drive letter with its root ("C:\", "C:/") or a UNC name ("\\server")
+// starts an absolute path; any other ':' is an ordinary character of a name.
+// On POSIX a leading '/' is absolute too, and a path is opened with every
+// '\' turned into '/'.
 #pragma once
 
 #include <cstdint>

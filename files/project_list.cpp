@@ -68,13 +68,7 @@ std::string ReversedPathText(std::string_view path) {
     std::string result;
     std::string_view rest = path;
     while (true) {
-        size_t last = rest.find_last_of(
-#ifdef _WIN32
-            "\\"
-#else
-            "\\/"
-#endif
-        );
+        size_t last = rest.find_last_of("\\/");
         if (last == std::string_view::npos) {
             result += rest;
             return result;

@@ -18,13 +18,18 @@ struct LoadedModule {
 };
 
 // Reads one file into the module; the text goes once its statements are made.
-void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines) {
-    std::string text;
-    FileIdentity identity;
-    result.opened = ReadTextFile(module.path, text, &result.reason, &identity);
-    if (!result.opened) return;
-    module.fileDevice = identity.device;
-    module.fileInode = identity.inode;
+void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines, const FileAccess* files) {
+    std::string read;
+    const std::string* given = files ? files->SourceText(module.path) : nullptr;
+    if (!given) {
+        FileIdentity identity;
+        result.opened = ReadTextFile(module.path, read, &result.reason, &identity);
+        if (!result.opened) return;
+        module.fileDevice = identity.device;
+        module.fileInode = identity.inode;
+    }
+    result.opened = true;
+    const std::string& text = given ? *given : read;
     result.empty = text.empty();
     if (result.empty) return;
     result.tooLong = !ReadStatements(module, text, keepWordLines, kLinesPerSource);
@@ -49,11 +54,12 @@ uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths) {
     std::vector<LoadedModule> results(paths.size());
     std::vector<std::exception_ptr> failures;
     const bool keepWordLines = a.keepWordLines;
+    const FileAccess* files = a.files;
     const size_t threads = ThreadsFor(paths.size());
     // A pool of its own for each load: one left from an earlier build may have let its helpers go.
     if (threads > 1) a.pool = std::make_unique<WorkPool>(threads);
     ForEachItem(
-        a.pool.get(), paths.size(), [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines); }, failures);
+        a.pool.get(), paths.size(), [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines, files); }, failures);
     uint32_t line = 0;
     for (size_t i = 0; i < a.modules.size(); ++i) {
         if (failures[i]) std::rethrow_exception(failures[i]);

@@ -6,7 +6,6 @@
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,12 +155,13 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
             reason = path_ + ": its first track is not a data track";
             return false;
         }
+        // libcdio names the BIN as the CUE sheet does, beside the sheet.
         dataPath_ = source;
-        if (!IsAbsolutePath(dataPath_) && !IdentityOf(dataPath_)) dataPath_ = DirectoryOf(path_) + dataPath_;
     }
 
     struct stat info {};
-    const int fd = ::open(NativePath(dataPath_).c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Without waiting for a writer, should the name be a FIFO.
+    const int fd = ::open(NativePath(dataPath_).c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         reason = SystemReason(dataPath_, errno);
         return false;
@@ -172,37 +172,34 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
         return false;
     }
     // Other vexa processes that change or read this image wait here.
-    int locked = 0;
-    do {
-        locked = ::flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        reason = SystemReason(dataPath_, errno);
-        return false;
-    }
+    if (!lock_.Lock(fd, dataPath_, reason)) return false;
     if (::access(NativePath(JournalPathOf(dataPath_)).c_str(), F_OK) == 0) {
         if (!forWriting) {
-            // Rolling back needs to write: reopen for it.
+            // Rolling back needs to write: the image is opened again for it
+            // and locked before the first descriptor lets go.
             const int writer = ::open(NativePath(dataPath_).c_str(), O_RDWR | O_CLOEXEC);
             if (writer < 0) {
                 reason = SystemReason(dataPath_, errno) + " (it has a journal to roll back)";
                 return false;
             }
+            FileHandle reader = std::move(file_);
+            lock_.Unlock();
             file_ = FileHandle(writer);
-            if (::flock(writer, LOCK_EX) != 0) {
-                reason = SystemReason(dataPath_, errno);
-                return false;
-            }
+            if (!lock_.Lock(writer, dataPath_, reason)) return false;
         }
         Recovery recovery = Recovery::NoJournal;
         if (!RecoverImage(file_.Get(), dataPath_, recovery, reason)) return false;
         if (restored) *restored = recovery == Recovery::Restored;
-        if (::fstat(file_.Get(), &info) != 0) {
-            reason = SystemReason(dataPath_, errno);
-            return false;
-        }
     }
+    return ReadLayout(reason);
+}
 
+bool DiscImage::ReadLayout(std::string& reason) {
+    struct stat info {};
+    if (::fstat(file_.Get(), &info) != 0) {
+        reason = SystemReason(dataPath_, errno);
+        return false;
+    }
     if (format_ != ImageFormat::Iso) {
         sectorSize_ = kRawSectorSize;
         const std::optional<uint64_t> start = FindRawStart(file_.Get());

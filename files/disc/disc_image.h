@@ -14,6 +14,7 @@
 
 #include "files/atomic_output.h"
 #include "files/disc/disc_journal.h"
+#include "files/file_lock.h"
 
 namespace vexa::disc {
 
@@ -78,6 +79,8 @@ private:
                        std::string& reason) const;
     bool RecordChange(const DiscEntry& entry, uint32_t size, std::vector<ImageChange>& changes,
                       std::string& reason) const;
+    // Where the sectors lie, then the file system.
+    bool ReadLayout(std::string& reason);
     bool ReadFileSystem(std::string& reason);
 
     ImageFormat format_ = ImageFormat::Iso;
@@ -89,6 +92,7 @@ private:
     uint32_t sectorCount_ = 0;
     std::vector<DiscEntry> entries_;
     FileHandle file_;
+    FileLock lock_;
 };
 
 // "ISO", "BIN" or "CUE" with the sector size, for listings.

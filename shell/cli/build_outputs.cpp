@@ -37,6 +37,8 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
         format = DiagnosticsFormat::None;
     } else if (name == "gnu") {
         format = DiagnosticsFormat::Gnu;
+    } else if (name == "sarif") {
+        format = DiagnosticsFormat::Sarif;
     } else {
         return false;
     }
@@ -49,6 +51,10 @@ std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view sev
     if (diagnostic.line >= 0) {
         text += ':';
         text += std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
+        if (diagnostic.column > 0) {
+            text += ':';
+            text += std::to_string(diagnostic.column);
+        }
     }
     text += ": ";
     text += severity;
@@ -63,13 +69,35 @@ std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view sev
 
 void BuildOutputs::Install(BuildServices& services) {
     if (!options_.symbolPath.empty() || !options_.listingPath.empty()) services.observer = this;
+    if (options_.diagnostics == DiagnosticsFormat::Sarif) {
+        services.onBuildError = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "error"); };
+        if (options_.warnings) {
+            services.onBuildWarning = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "warning"); };
+        }
+        return;
+    }
     const bool gnu = options_.diagnostics == DiagnosticsFormat::Gnu;
     services.onBuildError = [gnu](const Diagnostic& diagnostic) {
-        std::string text = gnu ? GnuDiagnosticLine(diagnostic) : std::string();
+        std::string text;
+        if (gnu) {
+            text = GnuDiagnosticLine(diagnostic);
+            for (const DiagnosticNote& note : diagnostic.notes) {
+                Diagnostic line = MessageDiagnostic(note.file, note.line, note.message);
+                line.column = note.column;
+                text += GnuDiagnosticLine(line, "note");
+            }
+        }
         if (!diagnostic.reason.empty()) text += "vexa: " + diagnostic.reason + "\n";
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
     };
+}
+
+void BuildOutputs::FinishDiagnostics() const {
+    if (options_.diagnostics != DiagnosticsFormat::Sarif) return;
+    const std::string text = sarif_.Text(VEXA_VERSION);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList, BuildMode mode,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "driver/console.h"
@@ -20,6 +21,7 @@
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
+#include "shell/lsp/server.h"
 #include "files/disc/disc_image.h"
 #include "files/psx_exe.h"
 
@@ -32,7 +34,7 @@ namespace {
 
 constexpr std::string_view kBuildUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
-    "                  [--listing FILE] [--diagnostics gnu|none] [--no-warnings]\n"
+    "                  [--listing FILE] [--diagnostics gnu|sarif|none] [--no-warnings]\n"
     "                  [--exe [--entry LABEL] [--stack ADDRESS]]\n"
     "                  [--disc [--disc-file PATH]]\n";
 
@@ -54,9 +56,13 @@ constexpr std::string_view kBuildHelp =
     "      module's file name and the line within it, padded to the longest such\n"
     "      text; the source line as written. Both files are written only when\n"
     "      the build succeeds; a packet lists every module.\n"
-    "      --diagnostics gnu also prints each error on standard error as\n"
-    "      FILE:LINE: error: MESSAGE (\"; \" between messages, no :LINE when the\n"
-    "      error has no line); none, the default, prints nothing extra.\n"
+    "      Each error is also printed on standard error as\n"
+    "      FILE:LINE:COLUMN: error: MESSAGE (\"; \" between messages, no :LINE\n"
+    "      or :COLUMN when the error has none; the column, from 1, is that of\n"
+    "      the offending token), followed by notes that name what it is about;\n"
+    "      that is --diagnostics gnu, the default. --diagnostics sarif writes\n"
+    "      one SARIF 2.1.0 log of the errors and warnings on standard error\n"
+    "      instead; none prints no errors there.\n"
     "      Warnings about the source and notes on the likely cause of an error\n"
     "      go to standard error in the same form; --no-warnings leaves them out.\n"
     "      --exe makes OUTPUT a PS-X EXE. With --new it is a new EXE: a header\n"
@@ -115,6 +121,13 @@ constexpr std::string_view kDiscHelp =
 constexpr std::string_view kPseudoUsage = "usage: vexa pseudo\n";
 
 constexpr std::string_view kPseudoHelp = "      List the pseudo-instructions with an example each.\n";
+
+constexpr std::string_view kLspUsage = "usage: vexa lsp\n";
+
+constexpr std::string_view kLspHelp =
+    "      Run the language server for editors: JSON-RPC with Content-Length\n"
+    "      framing on standard input and output (LSP 3.17). Exit status 0 after\n"
+    "      shutdown and exit. docs/editors.md sets up Neovim, Vim and VS Code.\n";
 
 constexpr std::string_view kHelpUsage = "usage: vexa help [COMMAND]\n";
 
@@ -250,11 +263,13 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     }
     disc.restored = SayRestored;
 
+    extras.warnings = !parsed.values[kNoWarnings];
+    const bool sarif = extras.diagnostics == DiagnosticsFormat::Sarif;
     BuildOutputs outputs(std::move(extras));
     Terminal t;
     t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
-    if (!parsed.values[kNoWarnings]) InstallAdvice(t.app.Driver().Services(), {insert, output});
+    if (!parsed.values[kNoWarnings] && !sarif) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().Services().state.exe = std::move(exe);
     t.app.Driver().Services().state.disc = std::move(disc);
     // A write beyond the file-size limit or into a FIFO whose reader has
@@ -266,7 +281,19 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     t.app.Driver().KeepStateAfterBuild(true);
     t.app.Driver().BuildOnThisThread(input, output, insert);
     const bool built = t.app.Driver().LastOutcome() == BuildOutcome::Succeeded;
+    outputs.FinishDiagnostics();
     std::exit(FinishStandardOutput(built ? kExitOk : kExitFailed, false));
+}
+
+int Lsp(const std::vector<std::string_view>& args, std::string_view usage) {
+    const ParsedOptions parsed = ParseOptions(args, {});
+    if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
+    if (!parsed.operands.empty()) return Usage(usage, "lsp takes no arguments");
+    std::signal(SIGPIPE, SIG_IGN);
+    const int status = lsp::RunServer(std::cin, std::cout);
+    // The reader of standard input may still wait for input.
+    std::fflush(stdout);
+    std::_Exit(status);
 }
 
 int Help(const std::vector<std::string_view>& args, std::string_view usage);
@@ -281,6 +308,7 @@ constexpr std::array kCommands = {
     Command{"disc", [](const std::vector<std::string_view>& args, std::string_view) { return Disc(args); }, kDiscUsage,
             kDiscHelp},
     Command{"pseudo", Pseudo, kPseudoUsage, kPseudoHelp},
+    Command{"lsp", Lsp, kLspUsage, kLspHelp},
     Command{"help", Help, kHelpUsage, kHelpHelp},
 };
 

@@ -42,10 +42,12 @@ TEST(ExeBuild, AFileIndexOtherThanTheHeadersIsRefused) {
         // The code would land 800 bytes later in the file than the loader
         // puts it for its address.
         {"file_index 8000F000\n",
+         "main.vexa:1: error: File index differs from the PS-X EXE header\n"
          "vexa: code.exe: file_index 0000F000 is not 0000F800, the file index of its PS-X EXE header "
          "(t_addr 80010000 - 800)\n"},
         // The code would land on the header.
         {"file_index 80010000\n",
+         "main.vexa:1: error: File index differs from the PS-X EXE header\n"
          "vexa: code.exe: file_index 00010000 is not 0000F800, the file index of its PS-X EXE header "
          "(t_addr 80010000 - 800)\n"},
     };
@@ -151,7 +153,7 @@ TEST(ExeBuild, AHeaderThatIsRefusedSaysWhy) {
     };
     for (const Case& c : cases) {
         dir.Write("code.exe", c.bytes);
-        const CommandResult r = RunVexa("build main.vexa -o code.exe --exe", dir.Path().string());
+        const CommandResult r = RunVexa("build main.vexa -o code.exe --exe --diagnostics=none", dir.Path().string());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);

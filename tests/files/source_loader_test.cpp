@@ -171,16 +171,37 @@ TEST(Paths, WindowsRulesWithPosixSeparators) {
     EXPECT_EQ(DirectoryOf("main.vexa"), "");
     EXPECT_EQ(FileNameOf("main.vexa"), "main.vexa");
     EXPECT_EQ(DirectoryOf("/home/u/src\\mod.vexa"), "/home/u/src\\");
-    EXPECT_TRUE(IsAbsolutePath("D:table.bin"));
-    EXPECT_TRUE(IsAbsolutePath("/abs/table.bin"));
-    EXPECT_FALSE(IsAbsolutePath("\\rooted\\table.bin"));
-    EXPECT_FALSE(IsAbsolutePath("data\\table.bin"));
+    EXPECT_EQ(DirectoryOf("C:/work/a:b.vexa"), "C:/work/");
     EXPECT_EQ(NativePath("data\\table.bin"), "data/table.bin");
     std::string line = "  \tx ";
     EXPECT_TRUE(StripLeadingSpaces(line));
     EXPECT_EQ(line, "\tx ");
     std::string blank = "   ";
     EXPECT_FALSE(StripLeadingSpaces(blank));
+}
+
+TEST(Paths, OnlyADriveRootAUncNameOrASlashStartAnAbsolutePath) {
+    const std::pair<const char*, bool> cases[] = {
+        {"C:\\lib\\util.vexa", true}, {"c:/lib/util.vexa", true},  {"\\\\server\\share\\a.vexa", true},
+        {"//server/share/a.vexa", true},   {"/abs/table.bin", true},     {"m:1.vexa", false},
+        {"D:table.bin", false},            {"mods\\a:b.vexa", false},  {"1:\\a.vexa", false},
+        {"\\rooted\\table.bin", false}, {"data\\table.bin", false}, {"", false},
+    };
+    for (const auto& [path, absolute] : cases) EXPECT_EQ(IsAbsolutePath(path), absolute) << path;
+}
+
+// Names with ':' in a list and in binc and ptcf are found beside the list and the source.
+TEST(Paths, NamesWithAColonAreRelative) {
+    ScratchDir dir;
+    dir.Write("proj/m:1.vexa", "file_index 80000000\ncode_start 80000008\nptcf 80000000 \"p:1.bin\"\n"
+                               "binc table \"b:1.bin\";\nNOOP\n");
+    dir.Write("proj/p:1.bin", "PP");
+    dir.Write("proj/b:1.bin", "BBBB");
+    const std::string list = dir.Write("proj/game.prj", "m:1.vexa\n");
+    const std::string out = dir.Write("out.psx", std::string(16, '.'));
+    TestApp t;
+    EXPECT_EQ(t.Build(list, out, true), "Generation is over!\r\n8 bytes was generated\r\n");
+    EXPECT_EQ(ReadFile(out), "PP......" + Words({0}) + "BBBB");
 }
 
 TEST(Paths, RelativeIncludedFileFollowsTheInputDirectory) {
