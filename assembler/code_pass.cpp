@@ -88,7 +88,6 @@ struct CodeWriter {
     LoadDelay delay;
     size_t nextRecord;
     uint32_t nextWord;
-    size_t textLength = 0;  // of the operand text of the line being written
     bool lastJumps = false;  // the last word written jumps or branches
     size_t nextExitLoad = 0;  // in module.exitLoads
     std::vector<CodeHazard> hazards = {};
@@ -100,7 +99,7 @@ struct CodeWriter {
         const bool faulted = err.instructionError == 3;
         delay.Check(record, err, here);
         if (!faulted && err.instructionError == 3) {
-            env.MarkAlways(FindRegisterToken(std::string_view(env.text, textLength), loaded));
+            env.MarkAlways(FindRegisterToken(env.text, loaded));
         }
         if (HasMarks(err)) env.ThrowMarked(kBuildError);
         if (a.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
@@ -118,10 +117,7 @@ struct CodeWriter {
         if (record.index == kRowADDIU && IsStackStepWord(word) && (word & 7u) != 0) {
             hazards.push_back({moduleLine, HazardKind::StackStep, static_cast<int16_t>(word & 0xFFFFu)});
         }
-        const InstructionDef& row = InstructionTable[record.index];
-        const bool branch = row.syntax == 'A' || row.syntax == 'B' ||
-                            (row.syntax == 'D' && (row.kind == kPseudoBRZ || row.kind == kPseudoSKIP));
-        if (branch && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
+        if (IsBranchRow(InstructionTable[record.index]) && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
             hazards.push_back({moduleLine, HazardKind::WrappingOffset, record.op3});
         }
     }
@@ -195,10 +191,9 @@ struct CodeWriter {
         const int32_t word = static_cast<int32_t>(nextWord);
         const std::string_view text = module.TextOf(statement);
         const WordPlace here = PlaceOf(statement);
-        textLength = text.size();
         ClearLineMarks(err);
         PlaceAtStatement(err, here);
-        const OperandEnv env{a.symbolTable, err, line, a.codeStart, kBuildError, text.data(), statement.textColumn};
+        const OperandEnv env{a.symbolTable, err, line, a.codeStart, kBuildError, text, statement.textColumn};
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
             InstructionRecord record;

@@ -22,11 +22,11 @@ struct Layout {
     Assembler& a;
     std::string_view text;  // the line after the keyword
     int32_t line;
-    const char* textStart;  // of the whole text, which `text` is cut from
+    std::string_view whole;  // the whole text, which `text` is cut from
     int32_t textColumn;     // where it begins in its line, from 0
 
     [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { a.Raise(field, code, line); }
-    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError, textStart, textColumn}; }
+    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError, whole, textColumn}; }
     // Makes the token, a view into the text, the place of the next error.
     void Mark(std::string_view token) const { Env().MarkAlways(token); }
     SourcePlace PlaceOf(std::string_view token) const {
@@ -229,7 +229,7 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
             a.err.endColumn = a.err.column + (statement.index < KeywordTable.size()
                                                   ? static_cast<int32_t>(KeywordTable[statement.index].size())
                                                   : 1);
-            Layout layout{a, text, line, text.data(), statement.textColumn};
+            Layout layout{a, text, line, text, statement.textColumn};
             switch (statement.index) {
                 case kConst:
                 case kFaddr: layout.Constants(); break;

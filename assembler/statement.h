@@ -31,11 +31,6 @@ struct Statement {
     uint16_t textColumn = 0;
 };
 
-// Consecutive instruction lines, with no label between them, whose words
-// were made when the module was read. No pass can fault such a line except
-// the load-delay check, which only needs the first word's registers, the
-// register that the last word loads, and the first fault between its words.
-// Its first word is on the line of its statement.
 // A load-delay place: where a word names the register that the word before
 // it loads (its module line and columns, from 0), and where that load is.
 struct DelayPlace {
@@ -51,6 +46,11 @@ struct DelayPlace {
 constexpr uint8_t kFirstJumps = 1;
 constexpr uint8_t kLastJumps = 2;
 
+// Consecutive instruction lines, with no label between them, whose words
+// were made when the module was read. No pass can fault such a line except
+// the load-delay check, which only needs the first word's registers, the
+// register that the last word loads, and the first fault between its words.
+// Its first word is on the line of its statement.
 struct WordRun {
     uint32_t firstWord = 0;  // in SourceModule::words
     uint32_t firstUses = 0;  // bit r: the first word names register r

@@ -277,7 +277,7 @@ struct Reader {
         LineWords words;
         if (EncodeAlone(row, operands, words, holdsAt)) {
             AddWords(i, row, words, operands, mnemonic);
-            if (InstructionTable[row].syntax == '6') KeepOffset(i, row, words.offset);
+            if (InstructionTable[row].syntax == kShapeLoadStore) KeepOffset(i, row, words.offset);
             return;
         }
         Add(i, operands, StatementKind::Instruction, row, mnemonic);

@@ -180,10 +180,7 @@ private:
 
     // A branch to an @ address that is not a word's.
     void AbsoluteTarget(const Instruction& in) {
-        const InstructionDef& row = InstructionTable[in.row];
-        const bool branch = row.syntax == 'A' || row.syntax == 'B' ||
-                            (row.syntax == 'D' && (row.kind == kPseudoBRZ || row.kind == kPseudoSKIP));
-        if (!branch) return;
+        if (!IsBranchRow(InstructionTable[in.row])) return;
         std::string_view rest = in.operands;
         for (std::string_view token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
             if (token.front() != '@') continue;
