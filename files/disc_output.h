@@ -32,6 +32,8 @@ public:
     const std::string& Bytes() const { return bytes_; }
     // The file that holds the image's sectors.
     const std::string& DataPath() const { return image_.DataPath(); }
+    // Raises when `size` bytes need more sectors than the file has.
+    void CheckRoom(Assembler& a, uint64_t size) const;
     // Raises when `bytes` need more sectors than the file has, or the image
     // cannot be written; the image is then as it was.
     void Commit(Assembler& a, std::string_view bytes);

@@ -53,20 +53,6 @@ std::string WithoutVersion(const char* name) {
     return text;
 }
 
-bool ReadAt(int fd, char* bytes, size_t size, uint64_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (got == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
 struct IsoCloser {
     void operator()(iso9660_t* iso) const { iso9660_close(iso); }
 };
@@ -284,7 +270,7 @@ bool DiscImage::ReadSectors(uint32_t lsn, uint32_t count, std::string& raw, std:
         return false;
     }
     raw.resize(size_t{count} * sectorSize_);
-    if (!ReadAt(file_.Get(), raw.data(), raw.size(), OffsetOf(lsn))) {
+    if (!ReadExactly(file_.Get(), raw.data(), raw.size(), OffsetOf(lsn))) {
         reason = SystemReason(dataPath_, errno);
         return false;
     }
