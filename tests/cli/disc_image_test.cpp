@@ -292,6 +292,37 @@ TEST_F(DiscImages, BadImagesAndUsage) {
     EXPECT_EQ(ReadFile(dir.File("game.iso")), iso);
 }
 
+// The entry a front end calls: a build on the driver's worker into the boot
+// file of an image, with the rollback of an interrupted change told to it.
+TEST_F(DiscImages, TheDriverBuildsIntoAnImageForAFrontEnd) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
+    dir.Write("hook.vexa", kHook);
+    dir.Write("alone.exe", BootExe());
+    ASSERT_EQ(RunVexa("build hook.vexa -o alone.exe --exe", dir.Path().string()).exitCode, 0);
+    // A journal left by a change that was cut off after it was synced.
+    const std::string before = ReadFile(dir.File("game.bin"));
+    {
+        ProcessOptions options;
+        options.directory = dir.Path().string();
+        options.prefix = StraceInjecting("unlink", "signal=KILL:when=1");
+        RunVexaProcess({"build", "hook.vexa", "-o", "game.cue", "--disc", "--exe"}, options);
+    }
+    ASSERT_TRUE(fs::exists(dir.File("game.bin.vexa-journal")));
+
+    TestApp t;
+    t.app.Driver().Services().state.exe.enabled = true;
+    std::vector<std::string> restored;
+    DiscOptions disc;
+    disc.restored = [&](const std::string& path) { restored.push_back(path); };
+    ASSERT_TRUE(t.app.Driver().StartDiscBuild(dir.File("hook.vexa"), dir.File("game.cue"), disc));
+    t.app.Driver().WaitForBuild();
+    EXPECT_EQ(t.console.Text(), "Generation is over!\r\n12 bytes was generated\r\n");
+    EXPECT_EQ(ReadBack("game.cue", exe), ReadFile(dir.File("alone.exe")));
+    EXPECT_EQ(restored, std::vector<std::string>{dir.File("game.bin")});
+    EXPECT_FALSE(fs::exists(dir.File("game.bin.vexa-journal")));
+    EXPECT_NE(ReadFile(dir.File("game.bin")), before);
+}
+
 // Two builds at once into one image: the lock lets one finish before the
 // other reads the file, so neither change is lost.
 TEST_F(DiscImages, ConcurrentBuildsAreSerialised) {
