@@ -17,8 +17,8 @@ struct DiscOptions {
     bool enabled = false;
     // The file inside the image; empty for the boot file that SYSTEM.CNF names.
     std::string filePath;
-    // Told, with the image's path, when opening the image rolled back an
-    // interrupted change.
+    // Told, with the path of the image's data file, when opening the image
+    // rolled back an interrupted change; called on the build's thread.
     std::function<void(const std::string& imagePath)> restored;
 };
 

@@ -129,6 +129,9 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
     if (format_ == ImageFormat::Cue) {
         // The CUE sheet is read by libcdio; its data track must be its first
         // track, in a BIN of its own that starts with it.
+        // A FIFO or a device is refused before libcdio would wait on it.
+        uint64_t cueSize = 0;
+        if (!MeasureFile(path, cueSize, &reason)) return false;
         std::unique_ptr<CdIo_t, CdioCloser> cdio(cdio_open_cue(NativePath(path).c_str()));
         const char* source = cdio ? cdio_get_arg(cdio.get(), "source") : nullptr;
         if (!source) {

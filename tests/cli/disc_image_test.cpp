@@ -1,6 +1,7 @@
 // vexa build --disc and vexa disc against images made by genisoimage and
 // read back by libcdio's own utilities (cd-read, iso-read, iso-info).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -264,14 +265,19 @@ TEST_F(DiscImages, TheRawImageHoldsTheIsoInMode2Form1) {
 
 TEST_F(DiscImages, BadImagesAndUsage) {
     dir.Write("plain.iso", std::string(0x10000, '\0'));
-    dir.Write("empty.cnf.iso", ReadFile(dir.File("game.iso")));
+    dir.Write("plain.cue", "FILE nothing\n");
+    ASSERT_EQ(mkfifo(dir.File("fifo.cue").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifo.bin").c_str(), 0600), 0);
     struct Case {
         const char* args;
         int exitCode;
         const char* out;  // standard output, or a piece of standard error for a failed disc command
     } cases[] = {
         {"disc ls plain.iso", 1, "plain.iso: libiso9660 finds no ISO 9660 file system in it"},
-        {"disc ls missing.cue", 1, "missing.cue: not a CUE sheet that libcdio can read"},
+        {"disc ls missing.cue", 1, "missing.cue: No such file or directory"},
+        {"disc ls plain.cue", 1, "plain.cue: not a CUE sheet that libcdio can read"},
+        {"disc ls fifo.cue", 1, "fifo.cue: not a regular file"},
+        {"disc ls fifo.bin", 1, "fifo.bin: not a regular file"},
         {"disc ls game.iso extra", 2, "usage: vexa disc"},
         {"disc frob game.iso", 2, "unknown disc action frob"},
         {"disc extract game.iso /SYSTEM.CNF", 2, "-o goes with disc extract and disc raw only"},
