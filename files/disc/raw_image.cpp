@@ -39,12 +39,10 @@ std::set<uint32_t> LastSectors(const DiscImage& iso, std::string& reason, bool& 
 
 }  // namespace
 
-bool MakeRawImage(std::string_view isoPath, std::string_view binName, std::string& bin, std::string& cue,
+bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& bin, std::string& cue,
                   std::string& reason) {
-    DiscImage iso;
-    if (!iso.Open(isoPath, false, reason)) return false;
     if (iso.Raw()) {
-        reason = std::string(isoPath) + ": already a raw image";
+        reason = iso.DataPath() + ": already a raw image";
         return false;
     }
     bool ok = true;

@@ -282,6 +282,8 @@ TEST_F(DiscImages, BadImagesAndUsage) {
         {"disc frob game.iso", 2, "unknown disc action frob"},
         {"disc extract game.iso /SYSTEM.CNF", 2, "-o goes with disc extract and disc raw only"},
         {"disc raw game.bin -o again.bin", 1, "game.bin: already a raw image"},
+        {"disc raw game.iso -o game.iso", 1, "game.iso: the same file as the image game.iso"},
+        {"disc extract game.cue /SYSTEM.CNF -o game.bin", 1, "game.bin: the same file as the image game.bin"},
         {"build hook.vexa -o plain.iso --disc", 1, "Disc image can't be opened\n"},
         {"build hook.vexa -o game.iso --disc --disc-file /NONE", 1, "File is not on the disc image: /NONE\n"},
         {"build hook.vexa -o game.iso --disc --new", 2, "--disc inserts into an existing image"},
