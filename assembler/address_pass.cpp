@@ -88,11 +88,8 @@ void AddressPass(Assembler& a) {
                 const int32_t column = statement.column + 1;
                 const SourcePlace at{module.StoreLine(statement), column,
                                      column + std::max<int32_t>(static_cast<int32_t>(name.size()), 1)};
-                if (const Symbol* first = a.LookupSymbol(name)) {
-                    a.err.subject.assign(name);
-                    a.RaiseRedefinition(&errStruct::constantError, 3, at, *first);
-                }
-                a.DefineLabel(name, here, at);
+                if (a.LookupSymbol(name)) a.RaiseRedefinition(&errStruct::constantError, 3, at, name);
+                a.DefineLabel(name, here);
                 ++a.labelCount;
                 continue;
             }

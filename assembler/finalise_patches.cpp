@@ -72,11 +72,8 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
         if (FrontLabel(rest, label, after, row)) {
             env.MarkAlways(label);
             const SourcePlace at{line, a.err.column, a.err.endColumn};
-            if (const Symbol* first = a.LookupSymbol(label)) {
-                a.err.subject.assign(label);
-                a.RaiseRedefinition(&errStruct::constantError, 3, at, *first);
-            }
-            a.DefineLabel(label, word, at);
+            if (a.LookupSymbol(label)) a.RaiseRedefinition(&errStruct::constantError, 3, at, label);
+            a.DefineLabel(label, word);
             rest = after;
         }
     }

@@ -67,19 +67,17 @@ struct Layout {
         std::string_view name;
         NameValueList(
             [&](std::string_view token) {
-                if (const Symbol* first = a.LookupSymbol(token)) {
+                if (a.LookupSymbol(token)) {
                     a.err.name.assign(token);
-                    a.err.subject.assign(token);
-                    a.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), *first);
+                    a.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), token);
                 }
                 name = token;
             },
             [&](std::string_view token) {
-                const SourcePlace at = PlaceOf(name);
                 Mark(token);
                 auto value = ParseHexNumber(token);
                 if (!value) Fail(&errStruct::valueError, 1);
-                a.DefineConstant(name, static_cast<int32_t>(*value), at);
+                a.DefineConstant(name, static_cast<int32_t>(*value));
             });
     }
 
@@ -291,15 +289,11 @@ void PlaceVariables(Assembler& a, bool final) {
     const bool elsewhere = !VariablesFollowCode(a);
     uint32_t address = final && elsewhere ? a.variablesStart : codeEnd;
     for (const VariableRecord& v : a.variables) {
-        const SourcePlace at{v.line, v.column, v.endColumn};
-        if (!final) {
-            if (const Symbol* first = a.LookupSymbol(v.name)) {
-                a.err.name.assign(v.name);
-                a.err.subject.assign(v.name);
-                a.RaiseRedefinition(&errStruct::variableError, 1, at, *first);
-            }
+        if (!final && a.LookupSymbol(v.name)) {
+            a.err.name.assign(v.name);
+            a.RaiseRedefinition(&errStruct::variableError, 1, {v.line, v.column, v.endColumn}, v.name);
         }
-        a.DefineVariable(v.name, static_cast<int32_t>(address), at);
+        a.DefineVariable(v.name, static_cast<int32_t>(address));
         address += v.size;
     }
     // Provisional addresses after the code say nothing of where variables

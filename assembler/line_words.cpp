@@ -344,6 +344,10 @@ bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, bool m
     // symbol or is a fault, which the passes report in their turn.
     if (!read) return false;
     out.count = 0;
+    out.wrappingOffset = 0;
+    const bool branch = def.syntax == 'A' || def.syntax == 'B' ||
+                        (def.syntax == 'D' && (def.kind == kPseudoBRZ || def.kind == kPseudoSKIP));
+    if (branch && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) out.wrappingOffset = record.op3;
     if (twoWords && !Word(lui, out)) return false;
     return Word(record, out);
 }

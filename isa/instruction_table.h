@@ -238,4 +238,17 @@ constexpr bool IsLoadStoreRow(const InstructionDef& row) {
 // A row whose word loads its first register field with a delay.
 constexpr bool LoadsWithDelay(const InstructionDef& row) { return IsLoadStoreRow(row) && FindDelayedLoad(row.code); }
 
+// A word that jumps or branches, and so has a delay slot: J, JAL, JR, JALR,
+// the branches and the coprocessor branches.
+constexpr bool IsJumpOrBranchWord(uint32_t word) {
+    const uint32_t op = word >> 26;
+    if (op == 0) return (word & 0x3F) == 0x08 || (word & 0x3F) == 0x09;
+    if (op >= 0x10 && op <= 0x13) return ((word >> 21) & 0x1F) == 0x08;
+    return op >= 0x01 && op <= 0x07;
+}
+
+// ADDIU sp, sp, V (or a pseudo-instruction made of it): the stack pointer
+// moved by V (its low 16 bits).
+constexpr bool IsStackStepWord(uint32_t word) { return (word >> 16) == 0x27BD; }
+
 }  // namespace vexa

@@ -248,6 +248,12 @@ bool LineParser::LoadImmediate(std::string_view second) {
     if (baseGiven) {
         rec.op2 = base;
         text = Token();
+        // LI t0, a0: the register a0 is the base, and the value is missing.
+        if (text.empty()) {
+            env.MarkAlways(second);
+            env.err.subject.assign(second);
+            env.Raise(&errStruct::valueError, 2);
+        }
     }
     if (!ctx.build) {
         rec.op3 = Value(text).value;
