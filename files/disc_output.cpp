@@ -23,7 +23,8 @@ constexpr int32_t kNoDiscSupport = 21;
 
 void DiscTarget::Open(Assembler& a, std::string_view imagePath, const DiscOptions& options) {
     if (!disc::DiscSupportBuilt()) {
-        RaiseDiscError(a, kNoDiscSupport, {}, std::string(imagePath) + ": this build of vexa has no disc image support");
+        RaiseDiscError(a, kNoDiscSupport, {},
+                       std::string(imagePath) + ": this build of vexa has no disc image support");
     }
     std::string reason;
     bool restored = false;
@@ -37,20 +38,29 @@ void DiscTarget::Open(Assembler& a, std::string_view imagePath, const DiscOption
     }
     const disc::DiscEntry* entry = image_.Find(path);
     if (!entry || entry->directory) {
-        RaiseDiscError(a, kNotOnDisc, path, std::string(imagePath) + ": " + path + (entry ? " is a directory" : " is not on the disc"));
+        RaiseDiscError(a, kNotOnDisc, path,
+                       std::string(imagePath) + ": " + path + (entry ? " is a directory" : " is not on the disc"));
     }
     entry_ = *entry;
-    if (!image_.ReadFile(entry_, bytes_, reason)) RaiseDiscError(a, kImageNotOpened, std::string(imagePath), std::move(reason));
+    if (!image_.ReadFile(entry_, bytes_, reason)) {
+        RaiseDiscError(a, kImageNotOpened, std::string(imagePath), std::move(reason));
+    }
+}
+
+void DiscTarget::CheckRoom(Assembler& a, uint64_t size) const {
+    const uint64_t room = disc::DiscImage::RoomOf(entry_);
+    if (size > room) {
+        RaiseDiscError(a, kNoRoom, std::to_string(size) + " bytes, has room for " + std::to_string(room),
+                       image_.DataPath() + ": " + entry_.path + " cannot grow into the sectors after it");
+    }
 }
 
 void DiscTarget::Commit(Assembler& a, std::string_view bytes) {
-    const uint64_t room = disc::DiscImage::RoomOf(entry_);
-    if (bytes.size() > room) {
-        RaiseDiscError(a, kNoRoom, std::to_string(bytes.size()) + " bytes, has room for " + std::to_string(room),
-                       image_.DataPath() + ": " + entry_.path + " cannot grow into the sectors after it");
-    }
+    CheckRoom(a, bytes.size());
     std::string reason;
-    if (!image_.ReplaceFile(entry_, bytes, reason)) RaiseDiscError(a, kImageNotWritten, image_.DataPath(), std::move(reason));
+    if (!image_.ReplaceFile(entry_, bytes, reason)) {
+        RaiseDiscError(a, kImageNotWritten, image_.DataPath(), std::move(reason));
+    }
     entry_.size = static_cast<uint32_t>(bytes.size());
     bytes_.assign(bytes);
 }

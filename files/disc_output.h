@@ -17,8 +17,8 @@ struct DiscOptions {
     bool enabled = false;
     // The file inside the image; empty for the boot file that SYSTEM.CNF names.
     std::string filePath;
-    // Told, with the image's path, when opening the image rolled back an
-    // interrupted change.
+    // Told, with the path of the image's data file, when opening the image
+    // rolled back an interrupted change; called on the build's thread.
     std::function<void(const std::string& imagePath)> restored;
 };
 
@@ -32,6 +32,8 @@ public:
     const std::string& Bytes() const { return bytes_; }
     // The file that holds the image's sectors.
     const std::string& DataPath() const { return image_.DataPath(); }
+    // Raises when `size` bytes need more sectors than the file has.
+    void CheckRoom(Assembler& a, uint64_t size) const;
     // Raises when `bytes` need more sectors than the file has, or the image
     // cannot be written; the image is then as it was.
     void Commit(Assembler& a, std::string_view bytes);

@@ -299,6 +299,7 @@ OutputCounts WriteDiscOutput(Assembler& a, std::string_view imagePath, const Out
         runs = InsertChunks(a, file.size(), nullptr);
     }
     const std::string bytes = ApplyRuns(file, runs);
+    disc.CheckRoom(a, bytes.size());
     // Only for the checks against the other files: the image is locked by
     // the disc target already.
     const OutputTarget image = OpenTarget(a, disc.DataPath(), false);

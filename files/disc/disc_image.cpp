@@ -53,20 +53,6 @@ std::string WithoutVersion(const char* name) {
     return text;
 }
 
-bool ReadAt(int fd, char* bytes, size_t size, uint64_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (got == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
 struct IsoCloser {
     void operator()(iso9660_t* iso) const { iso9660_close(iso); }
 };
@@ -143,6 +129,9 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
     if (format_ == ImageFormat::Cue) {
         // The CUE sheet is read by libcdio; its data track must be its first
         // track, in a BIN of its own that starts with it.
+        // A FIFO or a device is refused before libcdio would wait on it.
+        uint64_t cueSize = 0;
+        if (!MeasureFile(path, cueSize, &reason)) return false;
         std::unique_ptr<CdIo_t, CdioCloser> cdio(cdio_open_cue(NativePath(path).c_str()));
         const char* source = cdio ? cdio_get_arg(cdio.get(), "source") : nullptr;
         if (!source) {
@@ -284,7 +273,7 @@ bool DiscImage::ReadSectors(uint32_t lsn, uint32_t count, std::string& raw, std:
         return false;
     }
     raw.resize(size_t{count} * sectorSize_);
-    if (!ReadAt(file_.Get(), raw.data(), raw.size(), OffsetOf(lsn))) {
+    if (!ReadExactly(file_.Get(), raw.data(), raw.size(), OffsetOf(lsn))) {
         reason = SystemReason(dataPath_, errno);
         return false;
     }

@@ -47,19 +47,7 @@ bool WriteAll(int fd, std::string_view bytes, uint64_t offset) {
     return true;
 }
 
-bool ReadAll(int fd, std::string& bytes, uint64_t offset) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (got == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
+bool ReadAll(int fd, std::string& bytes, uint64_t offset) { return ReadExactly(fd, bytes.data(), bytes.size(), offset); }
 
 // The directory of a path, synced so that a file created or removed in it
 // stays so after a power cut.
@@ -153,6 +141,20 @@ bool WriteJournal(const std::string& journalPath, const Journal& journal, std::s
 }
 
 }  // namespace
+
+bool ReadExactly(int fd, char* bytes, size_t size, uint64_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
 
 std::string JournalPathOf(std::string_view imagePath) { return std::string(imagePath) + ".vexa-journal"; }
 

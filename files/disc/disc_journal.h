@@ -5,6 +5,7 @@
 // power cut leaves the image either as it was or as it was meant to become.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ struct ImageChange {
     uint64_t offset = 0;
     std::string bytes;
 };
+
+// Reads `size` bytes at `offset`; false with errno set (EIO for an end of
+// file before them).
+bool ReadExactly(int fd, char* bytes, size_t size, uint64_t offset);
 
 // Where the journal of an image file lies: beside it.
 std::string JournalPathOf(std::string_view imagePath);

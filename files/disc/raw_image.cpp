@@ -1,6 +1,7 @@
 // Raw images from ISO images.
 #include "files/disc/raw_image.h"
 
+#include <algorithm>
 #include <set>
 
 #include "files/disc/disc_image.h"
@@ -38,18 +39,17 @@ std::set<uint32_t> LastSectors(const DiscImage& iso, std::string& reason, bool& 
 
 }  // namespace
 
-bool MakeRawImage(std::string_view isoPath, std::string_view binName, std::string& bin, std::string& cue,
+bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& bin, std::string& cue,
                   std::string& reason) {
-    DiscImage iso;
-    if (!iso.Open(isoPath, false, reason)) return false;
     if (iso.Raw()) {
-        reason = std::string(isoPath) + ": already a raw image";
+        reason = iso.DataPath() + ": already a raw image";
         return false;
     }
-    // The root directory is listed as no entry of its own.
     bool ok = true;
     std::set<uint32_t> last = LastSectors(iso, reason, ok);
     if (!ok) return false;
+    // The root directory is no entry of the listing: its extent is in the
+    // primary volume descriptor.
     std::string pvd;
     if (!iso.ReadData(kFirstDescriptor, 1, pvd, reason)) return false;
     {
@@ -58,17 +58,23 @@ bool MakeRawImage(std::string_view isoPath, std::string_view binName, std::strin
         const uint32_t size = root[10] | root[11] << 8 | root[12] << 16 | uint32_t{root[13]} << 24;
         if (size != 0) last.insert(lsn + (size + kUserDataSize - 1) / kUserDataSize - 1);
     }
-    std::string data;
-    if (!iso.ReadData(0, iso.SectorCount(), data, reason)) return false;
     bin.assign(size_t{iso.SectorCount()} * kRawSectorSize, '\0');
-    for (uint32_t lsn = 0; lsn < iso.SectorCount(); ++lsn) {
-        auto* sector = reinterpret_cast<uint8_t*>(bin.data() + size_t{lsn} * kRawSectorSize);
-        WriteSectorHeader(sector, lsn, 2);
-        uint8_t submode = kSubmodeData;
-        if (last.count(lsn)) submode |= kSubmodeEndOfRecord | kSubmodeEndOfFile;
-        for (uint32_t copy = 0; copy < 2; ++copy) sector[kSubheaderOffset + 4 * copy + 2] = submode;
-        data.copy(reinterpret_cast<char*>(sector + kForm1DataOffset), kUserDataSize, size_t{lsn} * kUserDataSize);
-        FillSectorCodes(sector);
+    // The ISO is read a batch of sectors at a time, not whole beside the BIN.
+    constexpr uint32_t kBatch = 512;
+    std::string data;
+    for (uint32_t first = 0; first < iso.SectorCount(); first += kBatch) {
+        const uint32_t count = std::min(kBatch, iso.SectorCount() - first);
+        if (!iso.ReadData(first, count, data, reason)) return false;
+        for (uint32_t lsn = first; lsn < first + count; ++lsn) {
+            auto* sector = reinterpret_cast<uint8_t*>(bin.data() + size_t{lsn} * kRawSectorSize);
+            WriteSectorHeader(sector, lsn, 2);
+            uint8_t submode = kSubmodeData;
+            if (last.count(lsn)) submode |= kSubmodeEndOfRecord | kSubmodeEndOfFile;
+            for (uint32_t copy = 0; copy < 2; ++copy) sector[kSubheaderOffset + 4 * copy + 2] = submode;
+            data.copy(reinterpret_cast<char*>(sector + kForm1DataOffset), kUserDataSize,
+                      size_t{lsn - first} * kUserDataSize);
+            FillSectorCodes(sector);
+        }
     }
     cue = "FILE \"" + std::string(binName) + "\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n";
     return true;

@@ -9,9 +9,11 @@
 
 namespace vexa::disc {
 
-// The raw image of the ISO at `isoPath` and the CUE sheet that names its BIN
-// by `binName`. False with the reason when the ISO cannot be read.
-bool MakeRawImage(std::string_view isoPath, std::string_view binName, std::string& bin, std::string& cue,
+class DiscImage;
+
+// The raw image of an open ISO and the CUE sheet that names its BIN by
+// `binName`. False with the reason when the ISO is raw or cannot be read.
+bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& bin, std::string& cue,
                   std::string& reason);
 
 }  // namespace vexa::disc

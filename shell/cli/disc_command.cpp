@@ -5,6 +5,7 @@
 #include "shell/cli/disc_command.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "files/atomic_output.h"
@@ -63,13 +64,16 @@ int Check(const disc::DiscImage& image) {
     return bad.empty() ? kExitOk : kExitFailed;
 }
 
-// Writes the files all-or-nothing, the last one last.
-int WriteFiles(std::vector<std::pair<std::string, std::string>> files) {
+// Writes the files all-or-nothing, the last one last; none of them may be
+// the image they come from.
+int WriteFiles(const disc::DiscImage& from, std::vector<std::pair<std::string, std::string>> files) {
     std::vector<OutputJob> jobs;
     std::string reason;
+    const std::optional<FileIdentity> image = IdentityOf(from.DataPath());
     for (auto& [path, bytes] : files) {
         OutputJob job;
         if (!job.target.Open(path, false, reason)) return Failed(reason);
+        if (image && job.target.Identity() == *image) return Failed(path + ": the same file as the image " + from.DataPath());
         job.runs.push_back({0, std::move(bytes)});
         jobs.push_back(std::move(job));
     }
@@ -123,8 +127,11 @@ int Disc(const std::vector<std::string_view>& args) {
         const std::string cuePath = CuePathOf(binPath);
         std::string bin;
         std::string cue;
-        if (!disc::MakeRawImage(imagePath, FileNameOf(binPath), bin, cue, reason)) return Failed(reason);
-        return WriteFiles({{binPath, std::move(bin)}, {cuePath, std::move(cue)}});
+        disc::DiscImage iso;
+        if (!OpenImage(imagePath, iso, reason) || !disc::MakeRawImage(iso, FileNameOf(binPath), bin, cue, reason)) {
+            return Failed(reason);
+        }
+        return WriteFiles(iso, {{binPath, std::move(bin)}, {cuePath, std::move(cue)}});
     }
     disc::DiscImage image;
     if (!OpenImage(imagePath, image, reason)) return Failed(reason);
@@ -136,7 +143,7 @@ int Disc(const std::vector<std::string_view>& args) {
     }
     std::string bytes;
     if (!image.ReadFile(*entry, bytes, reason)) return Failed(reason);
-    return WriteFiles({{std::string(*parsed.values[0]), std::move(bytes)}});
+    return WriteFiles(image, {{std::string(*parsed.values[0]), std::move(bytes)}});
 }
 
 }  // namespace vexa::cli

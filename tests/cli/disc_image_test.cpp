@@ -1,6 +1,7 @@
 // vexa build --disc and vexa disc against images made by genisoimage and
 // read back by libcdio's own utilities (cd-read, iso-read, iso-info).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -264,18 +265,25 @@ TEST_F(DiscImages, TheRawImageHoldsTheIsoInMode2Form1) {
 
 TEST_F(DiscImages, BadImagesAndUsage) {
     dir.Write("plain.iso", std::string(0x10000, '\0'));
-    dir.Write("empty.cnf.iso", ReadFile(dir.File("game.iso")));
+    dir.Write("plain.cue", "FILE nothing\n");
+    ASSERT_EQ(mkfifo(dir.File("fifo.cue").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifo.bin").c_str(), 0600), 0);
     struct Case {
         const char* args;
         int exitCode;
         const char* out;  // standard output, or a piece of standard error for a failed disc command
     } cases[] = {
         {"disc ls plain.iso", 1, "plain.iso: libiso9660 finds no ISO 9660 file system in it"},
-        {"disc ls missing.cue", 1, "missing.cue: not a CUE sheet that libcdio can read"},
+        {"disc ls missing.cue", 1, "missing.cue: No such file or directory"},
+        {"disc ls plain.cue", 1, "plain.cue: not a CUE sheet that libcdio can read"},
+        {"disc ls fifo.cue", 1, "fifo.cue: not a regular file"},
+        {"disc ls fifo.bin", 1, "fifo.bin: not a regular file"},
         {"disc ls game.iso extra", 2, "usage: vexa disc"},
         {"disc frob game.iso", 2, "unknown disc action frob"},
         {"disc extract game.iso /SYSTEM.CNF", 2, "-o goes with disc extract and disc raw only"},
         {"disc raw game.bin -o again.bin", 1, "game.bin: already a raw image"},
+        {"disc raw game.iso -o game.iso", 1, "game.iso: the same file as the image game.iso"},
+        {"disc extract game.cue /SYSTEM.CNF -o game.bin", 1, "game.bin: the same file as the image game.bin"},
         {"build hook.vexa -o plain.iso --disc", 1, "Disc image can't be opened\n"},
         {"build hook.vexa -o game.iso --disc --disc-file /NONE", 1, "File is not on the disc image: /NONE\n"},
         {"build hook.vexa -o game.iso --disc --new", 2, "--disc inserts into an existing image"},
@@ -290,6 +298,37 @@ TEST_F(DiscImages, BadImagesAndUsage) {
         EXPECT_NE(text.find(c.out), std::string::npos) << c.args << ": " << r.out << r.err;
     }
     EXPECT_EQ(ReadFile(dir.File("game.iso")), iso);
+}
+
+// The entry a front end calls: a build on the driver's worker into the boot
+// file of an image, with the rollback of an interrupted change told to it.
+TEST_F(DiscImages, TheDriverBuildsIntoAnImageForAFrontEnd) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
+    dir.Write("hook.vexa", kHook);
+    dir.Write("alone.exe", BootExe());
+    ASSERT_EQ(RunVexa("build hook.vexa -o alone.exe --exe", dir.Path().string()).exitCode, 0);
+    // A journal left by a change that was cut off after it was synced.
+    const std::string before = ReadFile(dir.File("game.bin"));
+    {
+        ProcessOptions options;
+        options.directory = dir.Path().string();
+        options.prefix = StraceInjecting("unlink", "signal=KILL:when=1");
+        RunVexaProcess({"build", "hook.vexa", "-o", "game.cue", "--disc", "--exe"}, options);
+    }
+    ASSERT_TRUE(fs::exists(dir.File("game.bin.vexa-journal")));
+
+    TestApp t;
+    t.app.Driver().Services().state.exe.enabled = true;
+    std::vector<std::string> restored;
+    DiscOptions disc;
+    disc.restored = [&](const std::string& path) { restored.push_back(path); };
+    ASSERT_TRUE(t.app.Driver().StartDiscBuild(dir.File("hook.vexa"), dir.File("game.cue"), disc));
+    t.app.Driver().WaitForBuild();
+    EXPECT_EQ(t.console.Text(), "Generation is over!\r\n12 bytes was generated\r\n");
+    EXPECT_EQ(ReadBack("game.cue", exe), ReadFile(dir.File("alone.exe")));
+    EXPECT_EQ(restored, std::vector<std::string>{dir.File("game.bin")});
+    EXPECT_FALSE(fs::exists(dir.File("game.bin.vexa-journal")));
+    EXPECT_NE(ReadFile(dir.File("game.bin")), before);
 }
 
 // Two builds at once into one image: the lock lets one finish before the
