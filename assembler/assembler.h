@@ -134,6 +134,12 @@ bool IsInPsxRam(uint32_t address);
 // which the passes define them); line -1 when it is not defined.
 SourcePlace FirstDefinition(const Assembler& a, std::string_view name);
 
+// The instruction or directive of a store line as its statement holds it:
+// its mnemonic or keyword, a space and its text (the whole text of an
+// unknown mnemonic); empty for a line without one, such as a line of
+// registers and numbers, which the reader encoded at once.
+std::string StatementLine(const Assembler& a, int32_t storeLine);
+
 // An address without its segment bits.
 constexpr uint32_t PlainAddress(uint32_t address) { return address & 0x0FFFFFFFu; }
 

@@ -194,7 +194,7 @@ public:
         const auto add = [&](const Diagnostic& d, Severity severity) {
             FileDiagnostic out{NormalPath(d.file), d.line, severity, Joined(d.messages), {}};
             if (severity == Severity::Error && d.line >= 0) {
-                out.notes = ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0);
+                out.notes = ErrorHints(d.ids, LineOf(files.TextOf(d.file), d.line), d.line == 0);
             }
             facts.diagnostics.push_back(std::move(out));
         };
