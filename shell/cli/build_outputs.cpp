@@ -10,6 +10,7 @@
 #include "files/paths.h"
 #include "files/project_list.h"
 #include "isa/hex_text.h"
+#include "shell/common/error_hints.h"
 
 namespace vexa::cli {
 namespace {
@@ -48,7 +49,16 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
 void BuildOutputs::Install(BuildServices& services) {
     if (!options_.symbolPath.empty() || !options_.listingPath.empty()) services.observer = this;
     if (options_.diagnostics == DiagnosticsFormat::Sarif) {
-        services.onBuildError = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "error"); };
+        services.onBuildError = [this](const Diagnostic& diagnostic) {
+            // The notes on the likely cause, as related places on the error's line.
+            Diagnostic withHints = diagnostic;
+            if (options_.warnings) {
+                for (std::string& hint : ErrorLineHints(diagnostic)) {
+                    withHints.notes.push_back({diagnostic.file, diagnostic.line, 0, 0, std::move(hint)});
+                }
+            }
+            sarif_.Add(withHints, "error");
+        };
         if (options_.warnings) {
             services.onBuildWarning = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "warning"); };
         }
