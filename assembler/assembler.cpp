@@ -78,6 +78,17 @@ SourcePlace FirstDefinition(const Assembler& a, std::string_view name) {
     return {};
 }
 
+std::vector<SymbolUse> SymbolUses(const Assembler& a) {
+    std::vector<SymbolUse> uses;
+    for (const SourceModule& module : a.modules) uses.insert(uses.end(), module.uses.begin(), module.uses.end());
+    const auto place = [](const SymbolUse& u) { return std::pair(u.line, u.column); };
+    std::sort(uses.begin(), uses.end(), [&](const SymbolUse& x, const SymbolUse& y) { return place(x) < place(y); });
+    uses.erase(std::unique(uses.begin(), uses.end(),
+                           [&](const SymbolUse& x, const SymbolUse& y) { return place(x) == place(y); }),
+               uses.end());
+    return uses;
+}
+
 std::string StatementLine(const Assembler& a, int32_t storeLine) {
     for (const SourceModule& module : a.modules) {
         if (storeLine < module.StoreLine(0) || storeLine >= module.StoreLine(module.lineCount)) continue;
