@@ -1,11 +1,11 @@
 // Tests of real builds started from the window: the default paths, a build
 // error and "Show error file", and what stays available while a build runs.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
