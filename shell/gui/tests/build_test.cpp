@@ -388,7 +388,7 @@ private slots:
         QCOMPARE(std::system(make.c_str()), 0);
         std::string bin, cue, reason;
         {
-            disc::DiscImage iso;
+            disc::DiscImage iso;  // holds the image's lock while it is open
             QVERIFY2(iso.Open(Bytes(dir.filePath("game.iso")), false, reason), reason.c_str());
             QVERIFY2(disc::MakeRawImage(iso, "game.bin", bin, cue, reason), reason.c_str());
         }
