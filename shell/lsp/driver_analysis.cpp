@@ -192,9 +192,18 @@ public:
         BufferFiles files(documents, readModules_);
         FactsObserver observer(facts);
         const auto add = [&](const Diagnostic& d, Severity severity) {
-            FileDiagnostic out{NormalPath(d.file), d.line, severity, Joined(d.messages), {}};
+            FileDiagnostic out;
+            out.place = {NormalPath(d.file), d.line, d.column, d.endColumn};
+            out.severity = severity;
+            out.id = d.id;
+            out.message = Joined(d.messages);
+            for (const DiagnosticNote& note : d.notes) {
+                out.notes.push_back({{NormalPath(note.file), note.line, note.column, note.endColumn}, note.message});
+            }
             if (severity == Severity::Error && d.line >= 0) {
-                out.notes = cli::ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0);
+                for (std::string& hint : cli::ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0)) {
+                    out.notes.push_back({out.place, std::move(hint)});
+                }
             }
             facts.diagnostics.push_back(std::move(out));
         };

@@ -64,6 +64,24 @@ TEST(LspServer, PublishesTheNewestVersionOnlyAndClearsAFixedError) {
     EXPECT_TRUE(published[1]["diagnostics"].empty());
 }
 
+TEST(LspServer, AnErrorHasTheIdPlaceAndNotesOfTheCommandLine) {
+    Project p;
+    LspSession s;
+    s.Open(p.main, std::string(kMain));
+    s.Change(p.main, 2, Change(3, 11, 15, "lst"));  // LI t0, lst
+    s.Idle();
+    const Json published = s.Published(p.main).back();
+    ASSERT_EQ(published["diagnostics"].size(), 1u);
+    const Json& error = published["diagnostics"][0];
+    EXPECT_EQ(error["code"], "constant-1");
+    EXPECT_EQ(error["message"], "Constant name is not define");
+    const Json range = Json::parse(R"({"start":{"line":3,"character":11},"end":{"line":3,"character":14}})");
+    EXPECT_EQ(error["range"], range);
+    ASSERT_EQ(error["relatedInformation"].size(), 1u);
+    EXPECT_EQ(error["relatedInformation"][0]["message"], "'lst' is not defined; did you mean 'last'?");
+    EXPECT_EQ(error["relatedInformation"][0]["location"]["range"], range);
+}
+
 TEST(LspServer, ABufferTakesThePlaceOfItsFileInTheProject) {
     Project p;
     LspSession s;
