@@ -7,8 +7,8 @@
 #include "files/paths.h"
 #include "files/project_list.h"
 #include "files/source_loader.h"
-#include "shell/cli/error_hints.h"
 #include "shell/common/application.h"
+#include "shell/common/error_hints.h"
 #include "shell/lsp/analysis.h"
 #include "shell/lsp/file_uri.h"
 
@@ -201,7 +201,7 @@ public:
                 out.notes.push_back({{NormalPath(note.file), note.line, note.column, note.endColumn}, note.message});
             }
             if (severity == Severity::Error && d.line >= 0) {
-                for (std::string& hint : cli::ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0)) {
+                for (std::string& hint : ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0)) {
                     out.notes.push_back({out.place, std::move(hint)});
                 }
             }

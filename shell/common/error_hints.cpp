@@ -1,14 +1,15 @@
-#include "shell/cli/error_hints.h"
+#include "shell/common/error_hints.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 
+#include "files/paths.h"
 #include "isa/hex_text.h"
 #include "isa/instruction_table.h"
 #include "isa/registers_keywords.h"
 
-namespace vexa::cli {
+namespace vexa {
 namespace {
 
 struct ForeignName {
@@ -201,4 +202,19 @@ std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, st
     return hints;
 }
 
-}  // namespace vexa::cli
+std::vector<std::string> ErrorLineHints(const Diagnostic& error) noexcept try {
+    std::string text;
+    if (error.line < 0 || !ReadTextFile(error.file, text)) return {};
+    size_t start = 0;
+    for (int32_t line = 0; line < error.line; ++line) {
+        start = text.find('\n', start);
+        if (start == std::string::npos) return {};
+        ++start;
+    }
+    const size_t end = text.find('\n', start);
+    return ErrorHints(error.messages, std::string_view(text).substr(start, end - start), error.line == 0);
+} catch (const std::exception&) {
+    return {};
+}
+
+}  // namespace vexa
