@@ -247,6 +247,9 @@ int RunServer(std::istream& in, std::ostream& out) {
     // The reader takes messages off the input while a build runs, so that a
     // burst of changes is answered with one build of the last text.
     auto inbox = std::make_shared<Inbox>();
+    // The reader must not flush the output that the server writes (a
+    // stream tied to it would, from the reader's thread).
+    in.tie(nullptr);
     std::thread reader([inbox, &in] {
         MessageReader messages(in);
         for (;;) {
