@@ -52,9 +52,9 @@ struct LineCode {
 };
 
 // The code words of one module in emission order, with the line each
-// comes from.
+// comes from; the words follow each other from `firstAddress`.
 struct ModuleCode {
-    std::vector<uint32_t> addresses;
+    uint32_t firstAddress = 0;
     std::vector<uint32_t> words;
     std::vector<uint32_t> lines;  // line in the module, never decreasing
     // The words of a line, or none.
@@ -65,9 +65,10 @@ struct ModuleCode {
     void ForEachLine(uint32_t first, uint32_t last, Visit visit) const {
         auto it = std::lower_bound(lines.begin(), lines.end(), first);
         for (; it != lines.end() && *it <= last; ++it) {
-            if (it == lines.begin() || *(it - 1) != *it) visit(*it, addresses[static_cast<size_t>(it - lines.begin())]);
+            if (it == lines.begin() || *(it - 1) != *it) visit(*it, AddressOf(static_cast<size_t>(it - lines.begin())));
         }
     }
+    uint32_t AddressOf(size_t word) const { return firstAddress + 4u * static_cast<uint32_t>(word); }
 };
 
 struct NameFacts {
