@@ -1,6 +1,7 @@
 #include "shell/lsp/server.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -181,7 +182,15 @@ void Server::Notification(const std::string& method, const Json& params) {
     // initialized, $/cancelRequest, $/setTrace and the other notifications need nothing.
 }
 
-void Server::Idle() { Publish(workspace_.Refresh()); }
+void Server::Idle() {
+    // A build that fails in a way of its own (memory, the file system) leaves
+    // its last diagnostics standing; the server goes on.
+    try {
+        Publish(workspace_.Refresh());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vexa lsp: %s\n", e.what());
+    }
+}
 
 Json Server::PlaceRange(const FilePlace& place) {
     const std::shared_ptr<const ScannedModule> module = place.line >= 0 ? workspace_.Scan(place.path) : nullptr;

@@ -141,6 +141,11 @@ TEST(LspServer, NamesAcrossModules) {
     EXPECT_EQ(helperEdits[0]["range"]["end"]["character"], 15);
     EXPECT_EQ(rename["changes"][lsp::UriOfPath(p.main)].size(), 2u);
 
+    const Json symbols = s.Request("workspace/symbol", {{"query", "HEL"}})["result"];
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols[0]["name"], "helper");
+    EXPECT_EQ(symbols[0]["location"]["uri"], lsp::UriOfPath(p.helper));
+
     const Json hover = s.Request("textDocument/hover", LspSession::At(p.helper, 1, 13))["result"];
     const std::string text = hover["contents"]["value"];
     EXPECT_NE(text.find("variable `counter`"), std::string::npos) << text;
