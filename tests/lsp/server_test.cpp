@@ -184,6 +184,15 @@ TEST(LspServer, CompletesVariablesInLoadsAndMnemonicsAtTheLineStart) {
     EXPECT_NE(std::find(atStart.begin(), atStart.end(), "LBU"), atStart.end());
     EXPECT_NE(std::find(atStart.begin(), atStart.end(), "code_start"), atStart.end());
     EXPECT_EQ(std::find(atStart.begin(), atStart.end(), "t0"), atStart.end());
+
+    // A client that takes snippets gets the operand template to fill in.
+    s.Request("initialize", Json::parse(R"({"capabilities":{"textDocument":{"completion":{"completionItem":{"snippetSupport":true}}}}})"));
+    const Json items = s.Request("textDocument/completion", LspSession::At(p.helper, 3, 4))["result"];
+    const auto lbu = std::find_if(items.begin(), items.end(), [](const Json& item) { return item["label"] == "LBU"; });
+    ASSERT_NE(lbu, items.end());
+    EXPECT_EQ((*lbu)["insertText"], "LBU ${1:rt}, ${2:offset}(${3:base})");
+    EXPECT_EQ((*lbu)["insertTextFormat"], 2);
+    EXPECT_EQ((*lbu)["detail"], "LBU rt, offset(base)");
 }
 
 TEST(LspServer, SemanticTokensShowANameThatReadsAsANumberAsANumber) {
