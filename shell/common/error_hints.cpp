@@ -134,8 +134,7 @@ void CommentHints(std::string_view line, std::string_view mnemonic, std::vector<
 bool IsBranch(std::string_view mnemonic) {
     const uint32_t index = FindMnemonic(mnemonic);
     if (index == kEndMarkerIndex) return false;
-    const InstructionDef& row = InstructionTable[index];
-    return row.syntax == 'A' || row.syntax == 'B' || row.kind == kPseudoBRZ || row.kind == kPseudoSKIP;
+    return IsBranchRow(InstructionTable[index]);
 }
 
 bool IsUnsignedNumber(std::string_view word) {

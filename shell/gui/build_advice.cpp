@@ -12,7 +12,7 @@
 namespace vexa::gui {
 
 BuildAdvice::BuildAdvice(BuildServices& services) {
-    services.onBuildWarning = [this](const Diagnostic& warning) { Add(GnuDiagnosticLine(warning, "warning")); };
+    services.onBuildWarning = [this](const Diagnostic& warning) { AddLine(GnuDiagnosticLine(warning, "warning")); };
     services.onBuildError = [this, previous = std::move(services.onBuildError),
                              &state = services.state](const Diagnostic& error) {
         if (previous) previous(error);
@@ -22,7 +22,7 @@ BuildAdvice::BuildAdvice(BuildServices& services) {
 
 // The lines are those of the command line's standard error, ended for the
 // console.
-void BuildAdvice::Add(std::string line) {
+void BuildAdvice::AddLine(std::string line) {
     line.insert(line.size() - 1, 1, '\r');
     std::lock_guard lock(mutex_);
     lines_.push_back(std::move(line));
@@ -30,11 +30,11 @@ void BuildAdvice::Add(std::string line) {
 
 // The error, with its place, is what its notes are about.
 void BuildAdvice::AddError(const Diagnostic& error, const BuildState& state) {
-    Add(GnuDiagnosticLine(error));
-    if (!error.reason.empty()) Add("vexa-gui: " + error.reason + "\n");
-    for (const DiagnosticNote& note : error.notes) Add(GnuNoteLine(note));
+    AddLine(GnuDiagnosticLine(error));
+    if (!error.reason.empty()) AddLine("vexa-gui: " + error.reason + "\n");
+    for (const DiagnosticNote& note : error.notes) AddLine(GnuNoteLine(note));
     for (std::string& hint : ErrorLineHints(error)) {
-        Add(GnuDiagnosticLine(MessageDiagnostic(error.file, error.line, std::move(hint)), "note"));
+        AddLine(GnuDiagnosticLine(MessageDiagnostic(error.file, error.line, std::move(hint)), "note"));
     }
     const bool outputMissing = std::find(error.messages.begin(), error.messages.end(), "Output file is not exist") !=
                                error.messages.end();
@@ -43,7 +43,7 @@ void BuildAdvice::AddError(const Diagnostic& error, const BuildState& state) {
     if (!std::filesystem::exists(NativePath(state.outputPath), unknown) && !unknown) {
         const std::string note =
             "there is no file " + state.outputPath + " to insert into; with Insert code off a new file is written";
-        Add(GnuDiagnosticLine(MessageDiagnostic(error.file, -1, note), "note"));
+        AddLine(GnuDiagnosticLine(MessageDiagnostic(error.file, -1, note), "note"));
     }
 }
 

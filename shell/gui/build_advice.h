@@ -21,9 +21,11 @@ public:
     void Clear();
     // One console line each, with CR LF, in the order the build gave them.
     std::vector<std::string> Lines() const;
+    // Adds a line that ends with LF, as the command line would print it on
+    // standard error; safe from the build worker.
+    void AddLine(std::string line);
 
 private:
-    void Add(std::string line);
     void AddError(const Diagnostic& error, const BuildState& state);
 
     mutable std::mutex mutex_;

@@ -368,13 +368,27 @@ void MainDialog::DropFiles(const QStringList& fileNames) {
 
 void MainDialog::Compile() {
     RunCommand([this] {
+        BuildDriver& driver = app_->Driver();
         // While it is not busy, no build reads the state or adds advice.
-        if (!app_->Driver().Busy()) {
-            advice_->Clear();
-            // An insert into a PS-X EXE goes where its header says.
-            app_->State().exe.enabled = insertCode_ && KindOfOutput(outputPath_) == OutputKind::PsxExe;
+        if (driver.Busy()) return;
+        advice_->Clear();
+        // An insert into a PS-X EXE goes where its header says; one into a
+        // disc image goes into its boot file, which is a PS-X EXE.
+        const OutputKind kind = insertCode_ ? KindOfOutput(outputPath_) : OutputKind::Raw;
+        BuildState& state = app_->State();
+        state.exe.enabled = kind != OutputKind::Raw;
+        if (kind != OutputKind::Disc) {
+            state.disc = {};
+            driver.StartBuild(inputPath_, outputPath_, insertCode_);
+            return;
         }
-        app_->Driver().StartBuild(inputPath_, outputPath_, insertCode_);
+        DiscOptions disc;
+        disc.restored = [this](const std::string& imagePath) {
+            const std::string said = imagePath + ": an interrupted change was rolled back from its journal";
+            std::fprintf(stderr, "vexa-gui: %s\n", said.c_str());
+            advice_->AddLine("vexa-gui: " + said + "\n");
+        };
+        driver.StartDiscBuild(inputPath_, outputPath_, std::move(disc));
     });
 }
 

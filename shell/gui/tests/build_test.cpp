@@ -15,8 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
+#include "files/disc/disc_image.h"
+#include "files/disc/raw_image.h"
 #include "files/project_list.h"
 #include "files/psx_exe.h"
 #include "gui_test_support.h"
@@ -30,6 +33,32 @@ constexpr int kBuildTimeoutMs = 30000;
 const std::string kSource = "LI v0, 800a8550\r\nADDU v0, v1, a0\r\n";
 const std::string kCode("\x0a\x80\x02\x3c\x50\x85\x42\x34\x21\x10\x64\x00", 12);
 constexpr char kSummary[] = "Generation is over!\r\n12 bytes was generated\r\n";
+
+#ifdef VEXA_GENISOIMAGE
+constexpr const char* kGenisoimage = VEXA_GENISOIMAGE;
+#else
+constexpr const char* kGenisoimage = nullptr;
+#endif
+
+// A PS-X EXE that loads one page at 80020000 and starts there.
+std::string OnePageExe() {
+    PsxExeHeader header;
+    header.pc0 = header.tAddr = 0x80020000;
+    header.tSize = kPsxExePageSize;
+    header.sAddr = kPsxExeDefaultStack;
+    header.region = std::string(kPsxExeDefaultRegion);
+    return EncodePsxExeHeader(header) + std::string(kPsxExePageSize, '\0');
+}
+
+// The contents of a file inside a disc image; empty when it cannot be read.
+std::string FileOnDisc(const QString& image, std::string_view path) {
+    disc::DiscImage disc;
+    std::string reason;
+    std::string bytes;
+    const disc::DiscEntry* entry = disc.Open(image.toStdString(), false, reason) ? disc.Find(path) : nullptr;
+    if (!entry || !disc.ReadFile(*entry, bytes, reason)) return {};
+    return bytes;
+}
 
 // Makes a directory the current one for the life of the object.
 class CurrentDirectory {
@@ -318,14 +347,8 @@ private slots:
         QVERIFY(dir.isValid());
         WriteFile(dir.filePath("main.vexa"), "code_start 80020000\r\nADDU v0, v1, a0\r\n");
         const std::string addu("\x21\x10\x64\x00", 4);
-        PsxExeHeader header;
-        header.pc0 = header.tAddr = 0x80020000;
-        header.tSize = kPsxExePageSize;
-        header.sAddr = kPsxExeDefaultStack;
-        header.region = std::string(kPsxExeDefaultRegion);
         // The raw image's default file index F800 puts 80020000 at 10800.
-        const std::string before =
-            exe ? EncodePsxExeHeader(header) + std::string(kPsxExePageSize, '\0') : std::string(0x10804, '\0');
+        const std::string before = exe ? OnePageExe() : std::string(0x10804, '\0');
         std::string after = before;
         after.replace(exe ? kPsxExeHeaderSize : 0x10800, addu.size(), addu);
         const QString output = dir.filePath(exe ? "game.exe" : "image.bin");
@@ -339,6 +362,46 @@ private slots:
         CompileAndWait(d);
         QCOMPARE(w.Text(), QByteArray("Generation is over!\r\n4 bytes was generated\r\n"));
         QCOMPARE(ReadFile(output), after);
+    }
+
+    void insertsIntoTheBootFileOfADisc_data() {
+        QTest::addColumn<QString>("image");
+        QTest::newRow("ISO") << "game.iso";
+        QTest::newRow("BIN with its CUE sheet") << "game.cue";
+        QTest::newRow("raw BIN") << "game.bin";
+    }
+
+    // An image's boot EXE takes the code where its header loads it, as
+    // with --disc --exe; the file beside it and the Out line say the rest.
+    void insertsIntoTheBootFileOfADisc() {
+        QFETCH(QString, image);
+        if (!kGenisoimage || !disc::DiscSupportBuilt()) QSKIP("no genisoimage, or no disc support in this build");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid() && QDir(dir.path()).mkdir("root"));
+        WriteFile(dir.filePath("root/SYSTEM.CNF"), "BOOT = cdrom:\\MAIN.EXE;1\r\nTCB = 4\r\n");
+        WriteFile(dir.filePath("root/MAIN.EXE"), OnePageExe());
+        WriteFile(dir.filePath("root/NEXT.DAT"), std::string(100, '\x33'));
+        const std::string make = std::string(kGenisoimage) + " -quiet -o '" + Bytes(dir.filePath("game.iso")) + "' '" +
+                                 Bytes(dir.filePath("root")) + "'";
+        QCOMPARE(std::system(make.c_str()), 0);
+        std::string bin, cue, reason;
+        QVERIFY2(disc::MakeRawImage(Bytes(dir.filePath("game.iso")), "game.bin", bin, cue, reason), reason.c_str());
+        WriteFile(dir.filePath("game.bin"), bin);
+        WriteFile(dir.filePath("game.cue"), cue);
+        WriteFile(dir.filePath("main.vexa"), "code_start 80020000\r\nADDU v0, v1, a0\r\n");
+
+        const QString output = dir.filePath(image);
+        Window w;
+        MainDialog& d = w.dialog;
+        d.DropFiles({dir.filePath("main.vexa"), output});
+        QVERIFY2(w.Text().endsWith(" (disc image)\r\n"), w.Text().constData());
+        d.ClearInfoButton()->click();
+        CompileAndWait(d);
+        QCOMPARE(w.Text(), QByteArray("Generation is over!\r\n4 bytes was generated\r\n"));
+        std::string patched = OnePageExe();
+        patched.replace(kPsxExeHeaderSize, 4, std::string("\x21\x10\x64\x00", 4));
+        QCOMPARE(FileOnDisc(output, "MAIN.EXE"), patched);
+        QCOMPARE(FileOnDisc(output, "NEXT.DAT"), std::string(100, '\x33'));
     }
 
     void focusStaysOnCompile_data() {

@@ -375,7 +375,7 @@ private slots:
                  d.CopyButton(), d.ClearButton(), d.InButton(), d.OutButton(), d.CompileButton(),
                  d.ClearInfoButton()}) {
             control->setFocus();
-            QVERIFY(control->hasFocus());
+            QTRY_VERIFY(control->hasFocus());  // the window may take a moment to be active again after a menu
             QCOMPARE(MenuOpenedBy([&] { press(control); }), dialogMenu);
         }
         // The menu key reaches the console only as a context menu request,
