@@ -385,7 +385,11 @@ private slots:
                                  Bytes(dir.filePath("root")) + "'";
         QCOMPARE(std::system(make.c_str()), 0);
         std::string bin, cue, reason;
-        QVERIFY2(disc::MakeRawImage(Bytes(dir.filePath("game.iso")), "game.bin", bin, cue, reason), reason.c_str());
+        {
+            disc::DiscImage iso;  // holds the image's lock while it is open
+            QVERIFY2(iso.Open(Bytes(dir.filePath("game.iso")), false, reason), reason.c_str());
+            QVERIFY2(disc::MakeRawImage(iso, "game.bin", bin, cue, reason), reason.c_str());
+        }
         WriteFile(dir.filePath("game.bin"), bin);
         WriteFile(dir.filePath("game.cue"), cue);
         WriteFile(dir.filePath("main.vexa"), "code_start 80020000\r\nADDU v0, v1, a0\r\n");
