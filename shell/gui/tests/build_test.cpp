@@ -1,11 +1,13 @@
 // Tests of real builds started from the window: the default paths, a build
-// error and "Show error file", and what stays available while a build runs.
+// error and "Show error file", names outside ASCII, the warnings entry,
+// inserts into PS-X EXEs and disc images, outputs that cannot take the
+// image, where the focus goes, and what stays available while a build runs.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -385,7 +387,11 @@ private slots:
                                  Bytes(dir.filePath("root")) + "'";
         QCOMPARE(std::system(make.c_str()), 0);
         std::string bin, cue, reason;
-        QVERIFY2(disc::MakeRawImage(Bytes(dir.filePath("game.iso")), "game.bin", bin, cue, reason), reason.c_str());
+        {
+            disc::DiscImage iso;  // holds the image's lock while it is open
+            QVERIFY2(iso.Open(Bytes(dir.filePath("game.iso")), false, reason), reason.c_str());
+            QVERIFY2(disc::MakeRawImage(iso, "game.bin", bin, cue, reason), reason.c_str());
+        }
         WriteFile(dir.filePath("game.bin"), bin);
         WriteFile(dir.filePath("game.cue"), cue);
         WriteFile(dir.filePath("main.vexa"), "code_start 80020000\r\nADDU v0, v1, a0\r\n");
