@@ -1,5 +1,6 @@
-// What the assembler needs from the file system: the path rule and the size
-// of an included or patch file. The files layer provides it.
+// What the assembler needs from the file system: the path rule, the size of
+// an included or patch file and a source handed over by the front end. The
+// files layer provides it.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,19 @@
 
 namespace vexa {
 
+// A source that the front end read itself (the standard input), handed
+// over under the name that messages give it.
+struct GivenSource {
+    std::string name;
+    std::string text;    // as read, line ends not yet converted
+    std::string reason;  // why it could not be read; empty when it was
+};
+
 class FileAccess {
 public:
     virtual ~FileAccess() = default;
+    // The source handed over under this name, or nothing when the name is a file's.
+    virtual const GivenSource* GivenSourceNamed(std::string_view) const { return nullptr; }
     // True when the path is used as it is, not after the base directory.
     virtual bool IsAbsolute(std::string_view path) const = 0;
     // The file's size, or nothing when it cannot be opened for reading; then

@@ -94,6 +94,7 @@ void BuildDriver::ResetForBuild() {
     s_.host.SetBuildControlsEnabled(false);
     Assembler& a = s_.assembler;
     a.ResetAssembler();
+    files_.Give(s_.state.givenInput);
     a.files = &files_;
     a.keepWordLines = s_.observer != nullptr;
     a.searchWarnings = static_cast<bool>(s_.onBuildWarning);

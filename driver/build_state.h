@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "assembler/file_access.h"
 #include "assembler/records.h"
 #include "files/exe_output.h"
 
@@ -36,6 +38,9 @@ struct BuildState {
     bool insertCode = true;
     // The output as a PS-X EXE; set by the front end before a build starts.
     ExeOptions exe;
+    // A source that the front end read itself (the standard input), when
+    // the input path is its name; set before a build starts.
+    std::optional<GivenSource> givenInput;
     uint32_t codeBytes = 0;
     uint32_t variableBytes = 0;
     bool variablesSeparate = false;

@@ -60,7 +60,25 @@ bool OutputTarget::OpenDirectory(const std::string& file, std::string& reason) {
     return true;
 }
 
+bool OutputTarget::OpenStandardOutput(bool mustExist, std::string& reason) {
+    path_.assign(kStandardOutputName);
+    // An insert reads what it changes, and the standard output cannot be read.
+    if (mustExist) {
+        reason = path_ + ": cannot be read for an insert";
+        return false;
+    }
+    file_ = FileHandle(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!file_.IsOpen() || ::fstat(file_.Get(), &info_) != 0) {
+        reason = SystemReason(path_, errno);
+        return false;
+    }
+    kind_ = Kind::WriteThrough;
+    identity_ = IdentityFrom(info_);
+    return true;
+}
+
 bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reason) {
+    if (path == kStandardOutputPath) return OpenStandardOutput(mustExist, reason);
     path_.assign(path);
     const std::string native = NativePath(path);
     if (native.empty()) {

@@ -43,6 +43,11 @@ private:
 // The identity of an existing file, links followed; nothing when there is none.
 std::optional<FileIdentity> IdentityOf(std::string_view path);
 
+// The output path that names the standard output, and its name in messages.
+// The standard output is written through, from where it stands.
+inline constexpr std::string_view kStandardOutputPath = "-";
+inline constexpr std::string_view kStandardOutputName = "<stdout>";
+
 // An output file as it is before anything is written to it.
 class OutputTarget {
 public:
@@ -70,6 +75,7 @@ private:
     enum class Kind { New, Regular, WriteThrough };
 
     bool OpenDirectory(const std::string& file, std::string& reason);
+    bool OpenStandardOutput(bool mustExist, std::string& reason);
 
     Kind kind_ = Kind::New;
     std::string path_;       // as given, for messages

@@ -136,17 +136,36 @@ bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reaso
     return true;
 }
 
-bool ReadTextFile(std::string_view path, std::string& text, std::string* reason, FileIdentity* identity) {
-    if (!ReadWholeFile(path, text, reason, UINT64_MAX, identity)) return false;
-    // CR LF becomes LF; a CR not followed by LF stays.
+void ConvertLineEnds(std::string& text) {
     size_t out = text.find('\r');
-    if (out == std::string::npos) return true;
+    if (out == std::string::npos) return;
     for (size_t i = out; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         text[out++] = text[i];
     }
     text.resize(out);
+}
+
+bool ReadTextFile(std::string_view path, std::string& text, std::string* reason, FileIdentity* identity) {
+    if (!ReadWholeFile(path, text, reason, UINT64_MAX, identity)) return false;
+    ConvertLineEnds(text);
     return true;
+}
+
+bool ReadStandardInput(std::string& bytes, std::string* reason) {
+    bytes.clear();
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (reason) *reason = SystemReason(kStandardInputName, errno);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 bool MeasureFile(std::string_view path, uint64_t& size, std::string* reason) {

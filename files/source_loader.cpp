@@ -18,13 +18,21 @@ struct LoadedModule {
 };
 
 // Reads one file into the module; the text goes once its statements are made.
-void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines) {
+void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines, const FileAccess* files) {
     std::string text;
-    FileIdentity identity;
-    result.opened = ReadTextFile(module.path, text, &result.reason, &identity);
-    if (!result.opened) return;
-    module.fileDevice = identity.device;
-    module.fileInode = identity.inode;
+    if (const GivenSource* given = files ? files->GivenSourceNamed(module.path) : nullptr) {
+        result.opened = given->reason.empty();
+        result.reason = given->reason;
+        if (!result.opened) return;
+        text = given->text;
+        ConvertLineEnds(text);
+    } else {
+        FileIdentity identity;
+        result.opened = ReadTextFile(module.path, text, &result.reason, &identity);
+        if (!result.opened) return;
+        module.fileDevice = identity.device;
+        module.fileInode = identity.inode;
+    }
     result.empty = text.empty();
     if (result.empty) return;
     result.tooLong = !ReadStatements(module, text, keepWordLines, kLinesPerSource);
@@ -49,11 +57,12 @@ uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths) {
     std::vector<LoadedModule> results(paths.size());
     std::vector<std::exception_ptr> failures;
     const bool keepWordLines = a.keepWordLines;
+    const FileAccess* files = a.files;
     const size_t threads = ThreadsFor(paths.size());
     // A pool of its own for each load: one left from an earlier build may have let its helpers go.
     if (threads > 1) a.pool = std::make_unique<WorkPool>(threads);
     ForEachItem(
-        a.pool.get(), paths.size(), [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines); }, failures);
+        a.pool.get(), paths.size(), [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines, files); }, failures);
     uint32_t line = 0;
     for (size_t i = 0; i < a.modules.size(); ++i) {
         if (failures[i]) std::rethrow_exception(failures[i]);
@@ -87,6 +96,10 @@ void SetBaseDirectory(Assembler& a, std::string_view inputPath) { a.baseDirector
 void ResetLines(Assembler& a) { a.lineCount = 0; }
 
 bool DiskFileAccess::IsAbsolute(std::string_view path) const { return IsAbsolutePath(path); }
+
+const GivenSource* DiskFileAccess::GivenSourceNamed(std::string_view name) const {
+    return given_ && given_->name == name ? &*given_ : nullptr;
+}
 
 std::optional<uint64_t> DiskFileAccess::SizeOf(const std::string& path, std::string& reason) const {
     uint64_t size = 0;

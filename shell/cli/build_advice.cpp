@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "assembler/assembler.h"
 #include "files/paths.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/error_hints.h"
@@ -21,10 +22,10 @@ bool Exists(const std::string& path) {
     return ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
-void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept try {
+void PrintNotes(const Diagnostic& error, const AdviceOptions& options, const FileAccess* files) noexcept try {
     std::vector<std::string> notes;
     if (error.line >= 0) {
-        const std::vector<std::string> lines = SourceLines(error.file);
+        const std::vector<std::string> lines = SourceLines(files, error.file);
         const size_t index = static_cast<size_t>(error.line);
         if (index < lines.size()) notes = ErrorHints(error.messages, lines[index], index == 0);
     }
@@ -45,9 +46,10 @@ void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept 
 
 void InstallAdvice(BuildServices& services, const AdviceOptions& options) {
     services.onBuildWarning = [](const Diagnostic& warning) { PrintToStderr(GnuDiagnosticLine(warning, "warning")); };
-    services.onBuildError = [previous = std::move(services.onBuildError), options](const Diagnostic& error) {
+    services.onBuildError = [previous = std::move(services.onBuildError), options,
+                             &a = services.assembler](const Diagnostic& error) {
         if (previous) previous(error);
-        PrintNotes(error, options);
+        PrintNotes(error, options, a.files);
     };
 }
 

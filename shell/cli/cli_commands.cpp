@@ -10,6 +10,8 @@
 #include <string>
 
 #include "driver/console.h"
+#include "files/atomic_output.h"
+#include "files/paths.h"
 #include "shell/cli/build_advice.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/cli_numbers.h"
@@ -29,16 +31,22 @@ namespace {
 
 constexpr std::string_view kBuildUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
-    "                  [--listing FILE] [--diagnostics gnu|none] [--no-warnings]\n"
-    "                  [--exe [--entry LABEL] [--stack ADDRESS]]\n";
+    "                  [--listing FILE] [--depfile FILE] [--diagnostics gnu|none]\n"
+    "                  [--no-warnings] [--quiet] [--exe [--entry LABEL] [--stack ADDRESS]]\n";
 
 constexpr std::string_view kBuildHelp =
     "      Assemble INPUT into OUTPUT. INPUT defaults to asm.vexa and OUTPUT to\n"
     "      code.psx in the current directory. A .prj input builds a project (its\n"
     "      modules assembled together), a .pkt input a packet (each module\n"
     "      inserted in turn into the same file); any other input is one source.\n"
+    "      INPUT - reads the source from standard input (<stdin> in messages).\n"
     "      By default the code is inserted into the existing OUTPUT at the\n"
     "      offsets that file_index gives; --new writes a new file instead.\n"
+    "      -o - writes the new file to standard output (with --new), and the\n"
+    "      console text then goes to standard error.\n"
+    "      --quiet (-q) prints nothing when the build succeeds.\n"
+    "      --depfile FILE writes a Make rule: OUTPUT, then every file the build\n"
+    "      read (the list, the modules, the binc and ptcf files).\n"
     "      --user-info prints the user_info lines of the source.\n"
     "      --sym FILE writes one line per label and variable, sorted by address\n"
     "      and then by name: 8 upper-case hexadecimal digits of the address, a\n"
@@ -64,7 +72,8 @@ constexpr std::string_view kBuildHelp =
     "      is its t_addr - 800 unless the source sets file_index (a different one\n"
     "      is used with a warning on stderr), nothing may lie below t_addr, and\n"
     "      code or variables past the loaded area grow t_size and the file.\n"
-    "      Every option that takes a value also takes it as --option=VALUE.\n"
+    "      Every option that takes a value also takes it as --option=VALUE\n"
+    "      (-o also as -oOUTPUT).\n"
     "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n";
 
 constexpr std::string_view kGenUsage = "usage: vexa gen [--reverse] INSTRUCTION...\n";
@@ -143,10 +152,18 @@ std::string InCurrentDirectory(const char* name) {
 }
 
 struct Terminal {
-    TerminalConsole console{stdout};
+    explicit Terminal(std::FILE* stream = stdout, bool held = false) : console(stream, held) {}
+    TerminalConsole console;
     TerminalHost host;
     Application app{console, host};
 };
+
+void IgnoreWriteSignals() {
+#ifndef _WIN32
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
 
 // What a command receives: its arguments, and its usage for error messages.
 using CommandFunction = int (*)(const std::vector<std::string_view>& args, std::string_view usage);
@@ -183,26 +200,45 @@ int Pseudo(const std::vector<std::string_view>& args, std::string_view usage) {
     return kExitOk;
 }
 
+// The input as the build names it: "-" is the standard input, read here.
+std::string BuildInput(const ParsedOptions& parsed, std::optional<GivenSource>& given) {
+    if (parsed.operands.empty()) return InCurrentDirectory("asm.vexa");
+    if (parsed.operands.front() != "-") return std::string(parsed.operands.front());
+    GivenSource source{std::string(kStandardInputName), {}, {}};
+    ReadStandardInput(source.text, &source.reason);
+    given = std::move(source);
+    return std::string(kStandardInputName);
+}
+
 int Build(const std::vector<std::string_view>& args, std::string_view usage) {
-    enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings, kExe, kEntry, kStack };
+    enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings, kExe, kEntry, kStack, kQuiet, kDepfile };
     const std::vector<OptionDef> defs = {
         {"--output", "-o", true}, {"--new"}, {"--user-info"}, {"--sym", {}, true}, {"--listing", {}, true},
         {"--diagnostics", {}, true}, {"--no-warnings"}, {"--exe"}, {"--entry", {}, true}, {"--stack", {}, true},
+        {"--quiet", "-q"}, {"--depfile", {}, true},
     };
     const ParsedOptions parsed = ParseOptions(args, defs);
     if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
     if (parsed.operands.size() > 1) return Usage(usage, "more than one input file");
-    BuildOutputs::Options extras;
-    if (parsed.values[kSym]) extras.symbolPath = *parsed.values[kSym];
-    if (parsed.values[kListing]) extras.listingPath = *parsed.values[kListing];
-    if (parsed.values[kDiagnostics] && !ParseDiagnosticsFormat(*parsed.values[kDiagnostics], extras.diagnostics)) {
-        return Usage(usage, "unknown diagnostics format " + std::string(*parsed.values[kDiagnostics]));
-    }
-    const std::string input =
-        parsed.operands.empty() ? InCurrentDirectory("asm.vexa") : std::string(parsed.operands.front());
     const std::string output =
         parsed.values[kOutput] ? std::string(*parsed.values[kOutput]) : InCurrentDirectory("code.psx");
     const bool insert = !parsed.values[kNew];
+    BuildOutputs::Options extras;
+    if (parsed.values[kSym]) extras.symbolPath = *parsed.values[kSym];
+    if (parsed.values[kListing]) extras.listingPath = *parsed.values[kListing];
+    if (parsed.values[kDepfile]) extras.depfilePath = *parsed.values[kDepfile];
+    extras.depfileTarget = output;
+    if (parsed.values[kDiagnostics] && !ParseDiagnosticsFormat(*parsed.values[kDiagnostics], extras.diagnostics)) {
+        return Usage(usage, "unknown diagnostics format " + std::string(*parsed.values[kDiagnostics]));
+    }
+    // The standard output takes one file, and then the console text goes to standard error.
+    int toStandardOutput = 0;
+    for (std::string_view path : {std::string_view(output), std::string_view(extras.symbolPath),
+                                  std::string_view(extras.listingPath), std::string_view(extras.depfilePath)}) {
+        if (path == kStandardOutputPath) ++toStandardOutput;
+    }
+    if (toStandardOutput > 1) return Usage(usage, "only one output can be the standard output (-)");
+    if (output == kStandardOutputPath && insert) return Usage(usage, "-o - needs --new: an insert reads its output");
     ExeOptions exe;
     exe.enabled = parsed.values[kExe].has_value();
     if (parsed.values[kEntry]) exe.entryLabel = *parsed.values[kEntry];
@@ -214,22 +250,27 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     if ((parsed.values[kEntry] || parsed.values[kStack]) && (!exe.enabled || insert)) {
         return Usage(usage, "--entry and --stack need --new --exe");
     }
+    std::optional<GivenSource> given;
+    const std::string input = BuildInput(parsed, given);
 
     BuildOutputs outputs(std::move(extras));
-    Terminal t;
+    const bool quiet = parsed.values[kQuiet].has_value();
+    Terminal t(toStandardOutput != 0 ? stderr : stdout, quiet);
     t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
     if (!parsed.values[kNoWarnings]) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().Services().state.exe = std::move(exe);
+    t.app.Driver().Services().state.givenInput = std::move(given);
     // A write beyond the file-size limit or into a FIFO whose reader has
     // gone fails with its reason instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
+    IgnoreWriteSignals();
     // The process ends with the build: its memory goes back to the system
     // at once, neither freed after the build nor by the destructors.
     t.app.Driver().KeepStateAfterBuild(true);
     t.app.Driver().BuildOnThisThread(input, output, insert);
     const bool built = t.app.Driver().LastOutcome() == BuildOutcome::Succeeded;
+    // Quiet: the console text only says why a build failed.
+    if (!built) t.console.WriteHeld();
     std::exit(FinishStandardOutput(built ? kExitOk : kExitFailed, false));
 }
 

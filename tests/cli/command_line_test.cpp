@@ -175,6 +175,9 @@ TEST(CommandLine, BadCommandLinesExitWithTwo) {
              "build a.vexa b.vexa",
              "build --bogus",
              "build --new=yes a.vexa",
+             "build -qx a.vexa",
+             "build a.vexa -o -",
+             "build a.vexa -o - --new --sym -",
              "build -o a.psx --output b.psx a.vexa",
              "build --sym a.sym --sym=b.sym a.vexa",
              "build --diagnostics=json a.vexa",
@@ -206,7 +209,7 @@ TEST(CommandLine, BadCommandLinesExitWithTwo) {
     }
 }
 
-// --name=VALUE and --name VALUE (and -o VALUE) give the same run.
+// --name=VALUE and --name VALUE (and -o VALUE, -oVALUE) give the same run.
 TEST(CommandLine, OptionValuesWithOrWithoutEquals) {
     ScratchDir dir;
     dir.Write("a.vexa", "code_start 80010000\nmain: LI t0, 12345678\nJ main\nNOOP\n");
@@ -219,6 +222,7 @@ TEST(CommandLine, OptionValuesWithOrWithoutEquals) {
         {"build a.vexa -o out.psx --new --sym out.sym --listing out.lst",
          "build a.vexa --output=out.psx --new --sym=out.sym --listing=out.lst", {"out.psx", "out.sym", "out.lst"}},
         {"build a.vexa --output out.psx --new", "build --new --output=out.psx a.vexa", {"out.psx"}},
+        {"build a.vexa -o out.psx --new", "build a.vexa -oout.psx --new", {"out.psx"}},
         {"build a.vexa -o out.exe --new --exe --entry main --stack 801FFF00",
          "build a.vexa -o out.exe --new --exe --entry=main --stack=801FFF00", {"out.exe"}},
         {"build bad.vexa -o out.psx --new --diagnostics gnu", "build bad.vexa -o out.psx --new --diagnostics=gnu", {}},
