@@ -1,8 +1,11 @@
-# Install rules (the command line, the window when it is built, its desktop
-# entry and icon, the README and docs/) and the Debian package made from them with CPack.
+# Install rules (the command line and its man page, the window when it is
+# built, its desktop entry and icon, the README and docs/) and the Debian package made from them with CPack.
 include(GNUInstallDirs)
 
 install(TARGETS vexa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The man page, with the version of the build.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/vexa.1.in ${PROJECT_BINARY_DIR}/vexa.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vexa.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(TARGET vexa-gui)
   install(TARGETS vexa-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/vexa-gui.desktop

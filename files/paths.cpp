@@ -168,6 +168,30 @@ bool ReadStandardInput(std::string& bytes, std::string* reason) {
     }
 }
 
+bool ReadFileAt(std::string_view path, uint64_t offset, size_t count, std::string& bytes, uint64_t& size,
+                std::string* reason) {
+    struct stat info {};
+    const int fd = OpenInput(path, info, reason);
+    if (fd < 0) return false;
+    size = static_cast<uint64_t>(info.st_size);
+    bytes.assign(offset < size ? static_cast<size_t>(std::min<uint64_t>(count, size - offset)) : 0, '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (reason) *reason = SystemReason(path, errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    ::close(fd);
+    return true;
+}
+
 bool MeasureFile(std::string_view path, uint64_t& size, std::string* reason) {
     struct stat info {};
     const int fd = OpenInput(path, info, reason);

@@ -53,6 +53,10 @@ bool ReadTextFile(std::string_view path, std::string& text, std::string* reason 
 inline constexpr std::string_view kStandardInputName = "<stdin>";
 // Everything the standard input holds, as bytes; false when it cannot be read.
 bool ReadStandardInput(std::string& bytes, std::string* reason = nullptr);
+// Up to `count` bytes from `offset` on (fewer where the file ends first),
+// and the file's size; false when it cannot be read.
+bool ReadFileAt(std::string_view path, uint64_t offset, size_t count, std::string& bytes, uint64_t& size,
+                std::string* reason = nullptr);
 // The size of a file that could be read; false when it cannot be.
 bool MeasureFile(std::string_view path, uint64_t& size, std::string* reason = nullptr);
 

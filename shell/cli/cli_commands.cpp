@@ -85,14 +85,17 @@ constexpr std::string_view kGenHelp =
     "      the instruction. Exit status 1 when the instruction is wrong.\n";
 
 constexpr std::string_view kDisHelp =
-    "      Show each word of 8 hexadecimal digits (as vexa gen prints it; in\n"
-    "      byte-reversed form with --reverse) as the digits, a space and the\n"
-    "      native instruction that produces it, or ? when none does.\n"
+    "      Show each word of 8 hexadecimal digits (as vexa gen prints it, 0x\n"
+    "      before them or not; in byte-reversed form with --reverse) as the\n"
+    "      digits, a space and the native instruction that produces it, or ?\n"
+    "      when none does.\n"
     "      With --file: read N little-endian words (decimal, default 1) of IMAGE\n"
     "      from the hexadecimal ADDRESS, at file offset ADDRESS - FILE_INDEX (both\n"
     "      without segment bits; the hexadecimal file index defaults to F800),\n"
-    "      and print each as address, word and instruction. Exit status 1 when\n"
-    "      the file cannot be read there.\n";
+    "      and print each as address, word and instruction, a branch target as\n"
+    "      @ADDRESS and a jump target as its whole address, so that the text\n"
+    "      assembles again at that address. Exit status 1 when the file cannot\n"
+    "      be read there; the words before its end are printed first.\n";
 
 constexpr std::string_view kExeHelp =
     "      Print the PS-X EXE header of FILE, one field a line (pc0 gp0 t_addr\n"
