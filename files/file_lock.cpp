@@ -7,7 +7,7 @@
 #include "files/paths.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "files/windows_files.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,9 +45,7 @@ void DropLock(HANDLE file) {
 void CloseFile(HANDLE file) { ::CloseHandle(file); }
 
 HANDLE OpenForLock(std::string_view path, std::string_view name, std::string& reason) {
-    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = OpenShared(path, GENERIC_READ, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) reason = SystemReason(name, ErrnoOfLastError());
     return file;
 }

@@ -11,8 +11,10 @@ namespace vexa {
 
 #ifdef _WIN32
 using NativeFile = void*;  // a HANDLE
+inline void* const kNoFile = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
 #else
 using NativeFile = int;    // a file descriptor
+inline constexpr int kNoFile = -1;
 #endif
 
 class FileLock {
@@ -44,11 +46,6 @@ private:
     NativeFile file_ = kNoFile;
     bool held_ = false;
     bool owned_ = false;  // opened by LockPath: closed with the lock
-#ifdef _WIN32
-    static inline void* const kNoFile = reinterpret_cast<void*>(-1);
-#else
-    static constexpr int kNoFile = -1;
-#endif
 };
 
 }  // namespace vexa

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The identity of an existing file, links followed; nothing when there is none.
+std::optional<FileIdentity> IdentityOf(std::string_view path);
 // The identity of a file from its status.
 FileIdentity IdentityFrom(const struct stat& info, std::string name = {});
 

@@ -194,9 +194,16 @@ std::string BuildOutputs::DepfileText() const {
         }
     }
     std::string text = MakeEscaped(NativePath(options_.depfileTarget)) + ":";
-    for (const std::string& name : reads) text += " " + MakeEscaped(name);
-    text += "\n";
-    for (const std::string& name : reads) text += "\n" + MakeEscaped(name) + ":\n";
+    for (const std::string& name : reads) {
+        text += ' ';
+        text += MakeEscaped(name);
+    }
+    text += '\n';
+    for (const std::string& name : reads) {
+        text += '\n';
+        text += MakeEscaped(name);
+        text += ":\n";
+    }
     return text;
 }
 

@@ -151,7 +151,10 @@ int FinishStandardOutput(int status, bool textIsTheResult) {
 std::string InCurrentDirectory(const char* name) {
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(name, error);
-    return error ? std::string(name) : path.string();
+    if (error) return std::string(name);
+    // UTF-8 on every system (on Windows string() would give the ANSI code page).
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 struct Terminal {
