@@ -4,19 +4,75 @@
 // counted the words of everything else, so a statement's word index is the
 // module's first word, the words before it as read, and the second words of
 // the queued lines before it.
+#include <algorithm>
+#include <unordered_map>
+
 #include "assembler/assembler.h"
 #include "assembler/load_delay.h"
 #include "assembler/passes.h"
 #include "assembler/statement_reader.h"
+#include "assembler/warnings.h"
+#include "isa/instruction_table.h"
+#include "isa/line_syntax.h"
 #include "isa/operand_rules.h"
 
 namespace vexa {
+namespace {
+
+// Labels whose names end like a half (_lo, _hi, _hd). A line that this pass
+// reads before such a label is defined cannot know the name yet and takes it
+// for a half of the name without the suffix, in one word. Each one named so
+// is warned about where it is defined.
+class HalfNamedLabels {
+public:
+    explicit HalfNamedLabels(const Assembler& a) : a_(a) {
+        for (const SourceModule& module : a.modules) {
+            for (const AddressStop& stop : module.addressStops) {
+                const Statement& statement = module.statements[stop.statement];
+                if (statement.kind != StatementKind::Label) continue;
+                const std::string_view name = module.TextOf(statement);
+                if (SuffixOf(name) != Suffix::None) labels_.emplace(name, Label{module.StoreLine(statement), false});
+            }
+        }
+    }
+
+    // The names of a line as this pass reads them. The targets of BEQZ, BNEZ,
+    // SKIP and SKIR wait for the code pass and are read as whole names there.
+    void Read(const SourceModule& module, const Statement& statement) {
+        if (labels_.empty()) return;
+        const uint32_t kind = InstructionTable[statement.index].kind;
+        if (kind == kPseudoBRZ || kind == kPseudoSKIP) return;
+        std::string_view rest = module.TextOf(statement);
+        for (std::string_view token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
+            if (SuffixOf(token) == Suffix::None || a_.LookupSymbol(token)) continue;
+            const auto label = labels_.find(token);
+            if (label != labels_.end()) label->second.namedBefore = true;
+        }
+    }
+
+    void Warn(std::vector<BuildWarning>& warnings) const {
+        for (const auto& [name, label] : labels_) {
+            if (label.namedBefore) warnings.push_back(LabelNamedBeforeItIsDefined(name, label.line));
+        }
+    }
+
+private:
+    struct Label {
+        int32_t line = 0;
+        bool namedBefore = false;
+    };
+    const Assembler& a_;
+    std::unordered_map<std::string_view, Label> labels_;
+};
+
+}  // namespace
 
 void AddressPass(Assembler& a) {
     int32_t word = 0;  // the word index of the module's first instruction
     size_t labels = 0;
     for (const SourceModule& module : a.modules) labels += module.Labels();
     a.symbolTable.Reserve(a.symbolTable.size() + labels);
+    HalfNamedLabels halfNamed(a);
     for (SourceModule& module : a.modules) {
         module.firstWord = static_cast<uint32_t>(word);
         // A queued line has one record or two; the reader made room for two.
@@ -29,18 +85,27 @@ void AddressPass(Assembler& a) {
             const int32_t here = word + static_cast<int32_t>(stop.wordsBefore) + extra;
             if (statement.kind == StatementKind::Label) {
                 const std::string_view name = module.TextOf(statement);
-                if (a.LookupSymbol(name)) a.Raise(&errStruct::constantError, 3, module.StoreLine(statement));
-                a.DefineLabel(name, here);
+                const int32_t column = statement.column + 1;
+                const SourcePlace at{module.StoreLine(statement), column,
+                                     column + std::max<int32_t>(static_cast<int32_t>(name.size()), 1)};
+                if (const Symbol* first = a.LookupSymbol(name)) {
+                    a.err.subject.assign(name);
+                    a.RaiseRedefinition(&errStruct::constantError, 3, at, *first);
+                }
+                a.DefineLabel(name, here, at);
                 ++a.labelCount;
                 continue;
             }
             const int32_t line = module.StoreLine(statement);
+            halfNamed.Read(module, statement);
             ClearLineMarks(a.err);
-            const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError};
+            const std::string_view text = module.TextOf(statement);
+            a.err.column = statement.column + 1;
+            a.err.endColumn = a.err.column + static_cast<int32_t>(InstructionTable[statement.index].name.size());
+            const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, text.data(), statement.textColumn};
             InstructionRecord record;
             InstructionRecord lui;
-            const bool twoWords =
-                ParseOperands(env, statement.index, module.TextOf(statement), BuildContext(here, 0), record, lui);
+            const bool twoWords = ParseOperands(env, statement.index, text, BuildContext(here, 0), record, lui);
             if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
             if (twoWords) {
                 records[made++] = lui;
@@ -55,6 +120,7 @@ void AddressPass(Assembler& a) {
         module.exitLoad = module.lastWordQueued ? lastQueuedLoad : module.readExitLoad;
         word += static_cast<int32_t>(module.readWords) + extra;
     }
+    halfNamed.Warn(a.addressWarnings);
 }
 
 }  // namespace vexa

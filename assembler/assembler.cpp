@@ -7,6 +7,16 @@ void Assembler::Raise(int32_t errStruct::*field, int32_t code, int32_t line, int
     RaiseError(err, field, code, line, kind);
 }
 
+void Assembler::RaiseRedefinition(int32_t errStruct::*field, int32_t code, const SourcePlace& at,
+                                  const Symbol& first) {
+    err.column = at.column;
+    err.endColumn = at.endColumn;
+    err.relatedLine = first.definition.line;
+    err.relatedColumn = first.definition.column;
+    err.relatedEndColumn = first.definition.endColumn;
+    Raise(field, code, at.line);
+}
+
 void Assembler::RequireMore(std::string_view& text, int32_t line) {
     size_t spaces = text.find_first_not_of(' ');
     text.remove_prefix(spaces == std::string_view::npos ? text.size() : spaces);
@@ -50,6 +60,7 @@ void Assembler::ResetAssembler() {
     codeBytes.Clear();
     wordLines = {};
     moduleWarnings.reset();
+    addressWarnings = {};
     codeWordCount = 0;
     extraWords = 0;
     labelCount = 0;

@@ -18,13 +18,12 @@
 #include "assembler/statement.h"
 #include "assembler/symbol_table.h"
 #include "assembler/variable_index.h"
+#include "assembler/warnings.h"
 #include "assembler/work_split.h"
 #include "isa/err_struct.h"
 #include "isa/instruction_record.h"
 
 namespace vexa {
-
-class ModuleWarnings;
 
 // RAM address that offset 0 of the file stands for when no file_index is given.
 constexpr uint32_t kDefaultFileIndex = 0xF800;
@@ -59,6 +58,8 @@ public:
     // found once every module is written.
     bool searchWarnings = false;
     std::shared_ptr<const ModuleWarnings> moduleWarnings;
+    // What the address pass found as it read the lines in order.
+    std::vector<BuildWarning> addressWarnings;
 
     // The working error record: marks of the current line, the name and
     // argument number of the current item.
@@ -104,9 +105,19 @@ public:
 
     // Symbols.
     const Symbol* LookupSymbol(std::string_view name) const { return symbolTable.Find(name); }
-    void DefineConstant(std::string_view name, int32_t value) { symbolTable.Define(name, value, kConstant); }
-    void DefineLabel(std::string_view name, int32_t wordIndex) { symbolTable.Define(name, wordIndex, kLabel); }
-    void DefineVariable(std::string_view name, int32_t address) { symbolTable.Define(name, address, kVariable); }
+    void DefineConstant(std::string_view name, int32_t value, const SourcePlace& at = {}) {
+        symbolTable.Define(name, value, kConstant, at);
+    }
+    void DefineLabel(std::string_view name, int32_t wordIndex, const SourcePlace& at = {}) {
+        symbolTable.Define(name, wordIndex, kLabel, at);
+    }
+    void DefineVariable(std::string_view name, int32_t address, const SourcePlace& at = {}) {
+        symbolTable.Define(name, address, kVariable, at);
+    }
+    // Raises a redefinition of `name` at `at`, with the first definition as
+    // the related place.
+    [[noreturn]] void RaiseRedefinition(int32_t errStruct::*field, int32_t code, const SourcePlace& at,
+                                        const Symbol& first);
 
     // Raising: sets kind, the field's code and the line, then throws a copy
     // of the working record.

@@ -6,6 +6,7 @@
 // of a project are encoded side by side and the first fault in store order is
 // the one raised. The symbols are final by then: each module is searched for
 // warnings on the thread that writes its code.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -15,29 +16,49 @@
 #include "assembler/statement_reader.h"
 #include "assembler/warnings.h"
 #include "assembler/work_split.h"
+#include "isa/line_syntax.h"
 #include "isa/operand_rules.h"
+#include "isa/registers_keywords.h"
 #include "isa/word_encoder.h"
 
 namespace vexa {
 
-void LoadDelay::Check(const InstructionRecord& rec, errStruct& err) {
+void LoadDelay::Check(const InstructionRecord& rec, errStruct& err, const WordPlace& here) {
     const InstructionDef& row = InstructionTable[rec.index];
     if (IsLoadStoreRow(row)) {
         const bool load = FindDelayedLoad(row.code);
         if (loadedRegister == 0) {
-            if (load) loadedRegister = rec.op1;
+            if (load) {
+                loadedRegister = rec.op1;
+                this->load = here;
+            }
             return;
         }
-        if (load) nextLoadedRegister = rec.op1;
+        if (load) {
+            nextLoadedRegister = rec.op1;
+            nextLoad = here;
+        }
     }
     if (loadedRegister != 0) {
         const int32_t fields[3] = {rec.op1, rec.op2, rec.op3};
         for (uint32_t i = 0; i < rec.regcount && i < 3; ++i) {
-            if (fields[i] == loadedRegister) err.instructionError = 3;
+            if (fields[i] == loadedRegister && err.instructionError != 3) {
+                err.instructionError = 3;
+                MarkLoad(err);
+            }
         }
     }
     loadedRegister = nextLoadedRegister;
     nextLoadedRegister = 0;
+    load = nextLoad;
+    nextLoad = {};
+}
+
+void LoadDelay::MarkLoad(errStruct& err) const {
+    err.relatedLine = load.line;
+    err.relatedColumn = load.column;
+    err.relatedEndColumn = load.endColumn;
+    if (loadedRegister > 0 && loadedRegister < 32) err.subject = RegisterTable[static_cast<size_t>(loadedRegister)];
 }
 
 int32_t LoadedBy(const InstructionRecord& rec) {
@@ -45,6 +66,12 @@ int32_t LoadedBy(const InstructionRecord& rec) {
 }
 
 namespace {
+
+// The statement's own place, which an error keeps unless it names a token.
+void PlaceAtStatement(errStruct& err, const WordPlace& here) {
+    err.column = here.column;
+    err.endColumn = here.endColumn;
+}
 
 // A word least significant byte first.
 void StoreWord(char* out, uint32_t word) {
@@ -61,18 +88,30 @@ struct CodeWriter {
     LoadDelay delay;
     size_t nextRecord;
     uint32_t nextWord;
+    size_t textLength = 0;  // of the operand text of the line being written
 
-    // The load-delay check, the marks of the word, then the word itself.
-    void Emit(const OperandEnv& env, const InstructionRecord& record) {
-        delay.Check(record, err);
+    // The load-delay check, the marks of the word, then the word itself. A
+    // load-delay fault is placed at the operand that names the register.
+    void Emit(const OperandEnv& env, const InstructionRecord& record, const WordPlace& here) {
+        const int32_t loaded = delay.loadedRegister;
+        const bool faulted = err.instructionError == 3;
+        delay.Check(record, err, here);
+        if (!faulted && err.instructionError == 3) {
+            env.MarkAlways(FindRegisterToken(std::string_view(env.text, textLength), loaded));
+        }
         if (HasMarks(err)) env.ThrowMarked(kBuildError);
         if (a.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
         StoreWord(codeBytes + 4 * size_t{nextWord++}, PackWord(record));
     }
 
-    [[noreturn]] void DelayFault(uint32_t moduleLine) {
+    // A load-delay fault in a run: the register's place, and the load's
+    // place, which the delay holds.
+    [[noreturn]] void DelayFault(uint32_t moduleLine, int32_t column, int32_t length) {
         ClearLineMarks(err);
         err.instructionError = 3;
+        delay.MarkLoad(err);
+        err.column = column + 1;
+        err.endColumn = err.column + std::max<int32_t>(length, 1);
         const OperandEnv env{a.symbolTable, err, module.StoreLine(moduleLine), a.codeStart, kBuildError};
         env.ThrowMarked(kBuildError);
     }
@@ -80,8 +119,18 @@ struct CodeWriter {
     void Run(const Statement& statement) {
         const WordRun& run = module.runs[statement.offset];
         const int32_t loaded = delay.loadedRegister;
-        if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) DelayFault(statement.moduleLine);
-        if (run.faultLine >= 0) DelayFault(static_cast<uint32_t>(run.faultLine));
+        if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) {
+            const std::string_view first = module.FirstTextOf(run);
+            const std::string_view token = FindRegisterToken(first, loaded);
+            const size_t at = token.empty() ? 0 : static_cast<size_t>(token.data() - first.data());
+            DelayFault(statement.moduleLine, run.firstTextColumn + static_cast<int32_t>(at),
+                       static_cast<int32_t>(token.size()));
+        }
+        if (run.faultLine >= 0) {
+            delay.loadedRegister = run.faultRegister;
+            delay.load = ModulePlace(run.faultLoadLine, run.faultLoadColumn, run.faultLoadLength);
+            DelayFault(static_cast<uint32_t>(run.faultLine), run.faultColumn, run.faultLength);
+        }
         char* out = codeBytes + 4 * size_t{nextWord};
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(out, module.words.data() + run.firstWord, 4 * size_t{run.words});
@@ -96,19 +145,38 @@ struct CodeWriter {
         nextWord += run.words;
         delay.loadedRegister = run.exitLoad;
         delay.nextLoadedRegister = 0;
+        delay.load = ModulePlace(run.exitLoadLine, run.exitLoadColumn, run.exitLoadLength);
+        delay.nextLoad = {};
+    }
+
+    // The place of a mnemonic of `length` bytes at a module line and column (from 0).
+    WordPlace ModulePlace(uint16_t moduleLine, uint16_t column, uint8_t length) const {
+        return {module.StoreLine(moduleLine), column + 1, column + 1 + std::max<int32_t>(length, 1)};
+    }
+
+    WordPlace PlaceOf(const Statement& statement) const {
+        const int32_t column = statement.column + 1;
+        const int32_t length = statement.index == kEndMarkerIndex
+                                   ? static_cast<int32_t>(statement.length)
+                                   : static_cast<int32_t>(InstructionTable[statement.index].name.size());
+        return {module.StoreLine(statement), column, column + std::max<int32_t>(length, 1)};
     }
 
     void Line(const Statement& statement) {
         const int32_t line = module.StoreLine(statement);
         const int32_t word = static_cast<int32_t>(nextWord);
+        const std::string_view text = module.TextOf(statement);
+        const WordPlace here = PlaceOf(statement);
+        textLength = text.size();
         ClearLineMarks(err);
-        const OperandEnv env{a.symbolTable, err, line, a.codeStart, kBuildError};
+        PlaceAtStatement(err, here);
+        const OperandEnv env{a.symbolTable, err, line, a.codeStart, kBuildError, text.data(), statement.textColumn};
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
             InstructionRecord record;
             InstructionRecord unused;
-            ParseOperands(env, statement.index, module.TextOf(statement), BuildContext(word, 0), record, unused);
-            Emit(env, record);
+            ParseOperands(env, statement.index, text, BuildContext(word, 0), record, unused);
+            Emit(env, record, here);
             return;
         }
         InstructionRecord record = module.records[nextRecord++];
@@ -117,14 +185,15 @@ struct CodeWriter {
             // record the low half.
             InstructionRecord own = module.records[nextRecord++];
             ResolveFixup(env, record, &own, BuildContext(word, 0));
-            Emit(env, record);
+            Emit(env, record, here);
             ClearLineMarks(err);
+            PlaceAtStatement(err, here);
             ResolveFixup(env, own, nullptr, BuildContext(word + 1, 0));
-            Emit(env, own);
+            Emit(env, own, here);
             return;
         }
         ResolveFixup(env, record, nullptr, BuildContext(word, 0));
-        Emit(env, record);
+        Emit(env, record, here);
     }
 
     void Module() {

@@ -20,6 +20,16 @@ uint32_t FillWidth(size_t n) {
     return static_cast<uint32_t>((n + 1) / 2 - 1);
 }
 
+// Bytes of the place that a patch value fills; ptcm's value fills a word
+// before its low byte is repeated.
+uint32_t PlaceBytes(uint32_t type) {
+    switch (type) {
+        case kPatchByte: return 1;
+        case kPatchWord: return 2;
+        default: return 4;
+    }
+}
+
 // The quoted operand of ptcs and ptcf, without its quotes.
 std::string QuotedOperand(Assembler& a, std::string_view rest, size_t limit, int32_t shortCode, int32_t longCode,
                           int32_t line) {
@@ -42,7 +52,7 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
     const uint32_t codeSkipped = a.lineCount - a.instructionLines + a.labelCount;
     const int32_t word = line - static_cast<int32_t>(codeSkipped) + static_cast<int32_t>(a.extraWords);
     const OperandContext context = BuildContext(word, patch.address);
-    const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError};
+    const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, patch.text.data(), patch.textColumn};
 
     // As the address pass: a record for pseudo-instruction and load/store
     // lines, which must be one word; a label taken off any other line.
@@ -60,14 +70,21 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
         std::string_view label;
         std::string_view after;
         if (FrontLabel(rest, label, after, row)) {
-            if (a.LookupSymbol(label)) env.Raise(&errStruct::constantError, 3);
-            a.DefineLabel(label, word);
+            env.MarkAlways(label);
+            const SourcePlace at{line, a.err.column, a.err.endColumn};
+            if (const Symbol* first = a.LookupSymbol(label)) {
+                a.err.subject.assign(label);
+                a.RaiseRedefinition(&errStruct::constantError, 3, at, *first);
+            }
+            a.DefineLabel(label, word, at);
             rest = after;
         }
     }
 
     // As the code pass, with the load-delay check on this word alone.
     ClearLineMarks(a.err);
+    std::string_view mnemonic = rest;
+    env.MarkAlways(NextToken(mnemonic));
     row = FindMnemonic(rest);
     if (row == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
     if (TakesQueuedRecord(row)) {
@@ -88,7 +105,7 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
 void FinalisePatches(Assembler& a) {
     for (PatchRecord& patch : a.patches) {
         const int32_t line = patch.line;
-        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError};
+        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, patch.text.data(), patch.textColumn};
         std::string_view text(patch.text);
         ResolvedValue address = ResolveValue(env, NextToken(text), false);
         if (address.kind == kLabel || address.kind == kVariable) a.Raise(&errStruct::directiveError, 14, line);
@@ -100,7 +117,7 @@ void FinalisePatches(Assembler& a) {
             case kPatchDword:
             case kPatchFill: {
                 std::string_view token = NextToken(text);
-                const ResolvedValue v = ResolveAddressValue(env, token);
+                const ResolvedValue v = ResolveDataValue(env, token, PlaceBytes(patch.type));
                 patch.value = static_cast<uint32_t>(v.value);
                 if (patch.type == kPatchFill) {
                     patch.width = FillWidth(token.size());

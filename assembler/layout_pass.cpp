@@ -22,9 +22,17 @@ struct Layout {
     Assembler& a;
     std::string_view text;  // the line after the keyword
     int32_t line;
+    const char* textStart;  // of the whole text, which `text` is cut from
+    int32_t textColumn;     // where it begins in its line, from 0
 
     [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { a.Raise(field, code, line); }
-    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError}; }
+    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError, textStart, textColumn}; }
+    // Makes the token, a view into the text, the place of the next error.
+    void Mark(std::string_view token) const { Env().MarkAlways(token); }
+    SourcePlace PlaceOf(std::string_view token) const {
+        Mark(token);
+        return {line, a.err.column, a.err.endColumn};
+    }
 
     // Alternating name and value tokens up to ';'.
     template <typename OnName, typename OnValue>
@@ -38,6 +46,7 @@ struct Layout {
                 token = text.substr(start, i - start);
                 start = i + 1;
                 if (c == ';') {
+                    Mark(token);
                     if (!valuePosition || token.empty()) Fail(&errStruct::valueError, 1);
                     onValue(token);
                     return;
@@ -58,16 +67,19 @@ struct Layout {
         std::string_view name;
         NameValueList(
             [&](std::string_view token) {
-                if (a.LookupSymbol(token)) {
+                if (const Symbol* first = a.LookupSymbol(token)) {
                     a.err.name.assign(token);
-                    Fail(&errStruct::constantError, 2);
+                    a.err.subject.assign(token);
+                    a.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), *first);
                 }
                 name = token;
             },
             [&](std::string_view token) {
+                const SourcePlace at = PlaceOf(name);
+                Mark(token);
                 auto value = ParseHexNumber(token);
                 if (!value) Fail(&errStruct::valueError, 1);
-                a.DefineConstant(name, static_cast<int32_t>(*value));
+                a.DefineConstant(name, static_cast<int32_t>(*value), at);
             });
     }
 
@@ -75,9 +87,10 @@ struct Layout {
         std::string_view name;
         NameValueList([&](std::string_view token) { name = token; },
                       [&](std::string_view token) {
-                          uint32_t value = static_cast<uint32_t>(ResolveValue(Env(), token, false).value);
+                          const SourcePlace at = PlaceOf(name);
+                          uint32_t value = static_cast<uint32_t>(ResolveDataValue(Env(), token, size).value);
                           if (value > maximum) Fail(&errStruct::valueError, 3);
-                          a.variables.push_back({name, value, {}, size, size, line});
+                          a.variables.push_back({name, value, {}, size, size, line, at.column, at.endColumn});
                           a.variablesSize += size;
                       });
     }
@@ -112,7 +125,8 @@ struct Layout {
     void Strings() {
         QuotedItems(kTextLimit, 1, [&](std::string_view name, std::string_view value) {
             uint32_t size = static_cast<uint32_t>(value.size() + 1);
-            a.variables.push_back({name, 0, std::string(value), kStringVariable, size, line});
+            const SourcePlace at = PlaceOf(name);
+            a.variables.push_back({name, 0, std::string(value), kStringVariable, size, line, at.column, at.endColumn});
             a.variablesSize += size;
         });
     }
@@ -120,8 +134,9 @@ struct Layout {
     void IncludedFiles() {
         QuotedItems(kPathLimit, 7, [&](std::string_view name, std::string_view text) {
             std::string path(text);
+            const SourcePlace at = PlaceOf(name);
             const uint32_t size = CheckIncludedFile(a, path, kIncludedFileCodes, line);
-            a.includedFiles.push_back({name, size, std::move(path), kIncludedFile, size, line});
+            a.includedFiles.push_back({name, size, std::move(path), kIncludedFile, size, line, at.column, at.endColumn});
         });
     }
 
@@ -211,7 +226,12 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
             ClearLineMarks(a.err);
             const std::string_view text = module.TextOf(statement);
             const int32_t line = module.StoreLine(statement);
-            Layout layout{a, text, line};
+            // An error without a token of its own is placed at the keyword.
+            a.err.column = statement.column + 1;
+            a.err.endColumn = a.err.column + (statement.index < KeywordTable.size()
+                                                  ? static_cast<int32_t>(KeywordTable[statement.index].size())
+                                                  : 1);
+            Layout layout{a, text, line, text.data(), statement.textColumn};
             switch (statement.index) {
                 case kConst:
                 case kFaddr: layout.Constants(); break;
@@ -230,11 +250,12 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
                         patch.text.assign(text);
                         patch.type = kPatchTypes[static_cast<size_t>(statement.index - kPtci)];
                         patch.line = line;
+                        patch.textColumn = statement.textColumn;
                         a.patches.push_back(std::move(patch));
                     }
                     break;
                 case kString: layout.Strings(); break;
-                case kGetAdr: a.pointerInits.push_back({text, line}); break;
+                case kGetAdr: a.pointerInits.push_back({text, line, statement.textColumn}); break;
                 case kCodeStart: layout.CodeStart(); break;
                 case kVariables: layout.VariablesStart(); break;
                 case kCodeLimit: layout.CodeLimit(); break;
@@ -270,11 +291,15 @@ void PlaceVariables(Assembler& a, bool final) {
     const bool elsewhere = !VariablesFollowCode(a);
     uint32_t address = final && elsewhere ? a.variablesStart : codeEnd;
     for (const VariableRecord& v : a.variables) {
-        if (!final && a.LookupSymbol(v.name)) {
-            a.err.name.assign(v.name);
-            a.Raise(&errStruct::variableError, 1, v.line);
+        const SourcePlace at{v.line, v.column, v.endColumn};
+        if (!final) {
+            if (const Symbol* first = a.LookupSymbol(v.name)) {
+                a.err.name.assign(v.name);
+                a.err.subject.assign(v.name);
+                a.RaiseRedefinition(&errStruct::variableError, 1, at, *first);
+            }
         }
-        a.DefineVariable(v.name, static_cast<int32_t>(address));
+        a.DefineVariable(v.name, static_cast<int32_t>(address), at);
         address += v.size;
     }
     // Provisional addresses after the code say nothing of where variables

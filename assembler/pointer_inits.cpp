@@ -23,8 +23,15 @@ struct PointerLine {
     std::string_view text;
     const VariableIndex& variables;
     int32_t line;
+    int32_t textColumn;  // where the text begins in its line, from 0
+    const char* start = text.data();
 
     [[noreturn]] void Fail(int32_t code) { a.Raise(&errStruct::directiveError, code, line); }
+    // Makes the part, a view into the text, the place of the next error.
+    void Mark(std::string_view part) {
+        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, start, textColumn};
+        env.MarkAlways(part);
+    }
     void More() { a.RequireMore(text, line); }
 
     std::string_view Part(bool stopAtShift) {
@@ -68,7 +75,11 @@ struct PointerLine {
 
     int32_t TargetValue(std::string_view target) {
         const Symbol* symbol = a.LookupSymbol(target);
-        if (!symbol) Fail(3);
+        if (!symbol) {
+            Mark(target);
+            a.err.subject.assign(target);
+            Fail(3);
+        }
         if (symbol->kind == kLabel) return static_cast<int32_t>(LabelAddress(a.codeStart, symbol->value));
         return symbol->value;
     }
@@ -79,11 +90,13 @@ struct PointerLine {
             const PointerItem item = ReadItem();
             int32_t value = TargetValue(item.target);
             if (item.shifted) {
+                Mark(item.count);
                 int32_t count = ResolveShiftArgument(a.symbolTable, a.err, item.count);
                 if (count < 0 || count > 32) Fail(6);
                 const int shift = count % 32;
                 value = item.right ? value >> shift : static_cast<int32_t>(static_cast<uint32_t>(value) << shift);
             }
+            Mark(item.pointer);
             const size_t found = variables.Find(item.pointer);
             if (found == VariableIndex::kNone) Fail(2);
             VariableRecord& variable = a.variables[found];
@@ -101,7 +114,8 @@ void ResolvePointerInits(Assembler& a) {
     if (a.pointerInits.empty()) return;
     for (const PointerInitRecord& record : a.pointerInits) {
         a.err.line = record.line;
-        PointerLine{a, record.text, *a.finalVariables, record.line}.Read();
+        a.err.column = a.err.endColumn = 0;
+        PointerLine{a, record.text, *a.finalVariables, record.line, record.textColumn}.Read();
     }
     a.pointerInits.clear();
 }

@@ -23,6 +23,8 @@ struct VariableRecord {
     uint32_t type = 0;
     uint32_t size = 0;
     int32_t line = 0;
+    int32_t column = 0;     // of the name, from 1 (0 for none)
+    int32_t endColumn = 0;  // after the name
 };
 
 enum PatchType : uint32_t {
@@ -37,6 +39,7 @@ enum PatchType : uint32_t {
 
 struct PatchRecord {
     std::string text;
+    int32_t textColumn = 0;  // where the text begins in its line, from 0
     uint32_t type = 0;
     uint32_t address = 0;
     uint32_t value = 0;
@@ -48,6 +51,7 @@ struct PatchRecord {
 struct PointerInitRecord {
     std::string_view text;  // the line after the keyword, a view into the source
     int32_t line = 0;
+    int32_t textColumn = 0;  // where the text begins in its line, from 0
 };
 
 struct UserInfoRecord {

@@ -24,6 +24,11 @@ struct Statement {
     uint16_t moduleLine = 0;  // line in the module, counted from 0 (a module has at most 1,500); StoreLine gives the store line
     StatementKind kind = StatementKind::Instruction;
     uint8_t index = 0;    // keyword or row (the end marker when the mnemonic is unknown)
+    // Columns in the line, counted from 0: where the statement begins (its
+    // label, keyword or mnemonic) and where its text begins (a Words
+    // statement: the first line's).
+    uint16_t column = 0;
+    uint16_t textColumn = 0;
 };
 
 // Consecutive instruction lines, with no label between them, whose words
@@ -38,6 +43,22 @@ struct WordRun {
     uint16_t lines = 0;
     int16_t faultLine = -1;  // module line of the first word that names the register loaded by the word before it
     uint8_t exitLoad = 0;    // the register that the last word loads, 0 for none
+    // The places that the load-delay check reports (module lines, columns
+    // from 0): the register operand of the fault and the load before it;
+    // the load of exitLoad; the first line's operands, kept in
+    // SourceModule::texts, for a fault at the run's first word.
+    uint16_t faultColumn = 0;
+    uint16_t faultLength = 0;
+    uint8_t faultRegister = 0;
+    uint8_t faultLoadLength = 0;  // of the load's mnemonic
+    uint16_t faultLoadLine = 0;
+    uint16_t faultLoadColumn = 0;
+    uint8_t exitLoadLength = 0;
+    uint16_t exitLoadLine = 0;
+    uint16_t exitLoadColumn = 0;
+    uint32_t firstText = 0;
+    uint16_t firstTextLength = 0;
+    uint16_t firstTextColumn = 0;
 };
 
 // A statement that the address pass works on: a label or a queued line, with
@@ -110,6 +131,9 @@ struct SourceModule {
     std::string_view TextOf(const EncodedOffset& o) const { return std::string_view(texts).substr(o.offset, o.length); }
     int32_t StoreLine(uint32_t line) const { return static_cast<int32_t>(firstLine + line); }
     int32_t StoreLine(const Statement& s) const { return StoreLine(s.moduleLine); }
+    std::string_view FirstTextOf(const WordRun& r) const {
+        return std::string_view(texts).substr(r.firstText, r.firstTextLength);
+    }
 };
 
 }  // namespace vexa

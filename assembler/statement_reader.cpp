@@ -98,16 +98,26 @@ struct Reader {
     uint32_t runLine = 0;
     bool inRun = false;
     uint32_t lastLoad = 0;  // the register that the last word of the run loads
+    uint16_t lastLoadLine = 0;
+    uint16_t lastLoadColumn = 0;
+    uint8_t lastLoadLength = 0;  // of its mnemonic
+    const char* lineStart = nullptr;  // the first byte of the line being read
+
+    uint16_t ColumnOf(const char* p) const {
+        return static_cast<uint16_t>(std::min<ptrdiff_t>(p - lineStart, UINT16_MAX));
+    }
 
     // Inline at each of its few callers, where the kind is known (g++ would
     // otherwise keep it apart, at a call for every statement).
-    [[gnu::always_inline]] void Add(uint32_t line, std::string_view text, StatementKind kind, uint32_t index) {
+    [[gnu::always_inline]] void Add(uint32_t line, std::string_view text, StatementKind kind, uint32_t index,
+                                    const char* start) {
         EndRun();
         const uint32_t offset = static_cast<uint32_t>(module.texts.size());
         module.texts.append(text);
         const uint32_t statement = static_cast<uint32_t>(module.statements.size());
-        module.statements.push_back(
-            {offset, static_cast<uint32_t>(text.size()), static_cast<uint16_t>(line), kind, static_cast<uint8_t>(index)});
+        module.statements.push_back({offset, static_cast<uint32_t>(text.size()), static_cast<uint16_t>(line), kind,
+                                     static_cast<uint8_t>(index), ColumnOf(start),
+                                     text.empty() ? ColumnOf(start) : ColumnOf(text.data())});
         if (kind == StatementKind::Directive) {
             module.directives.push_back(statement);
             return;
@@ -131,6 +141,9 @@ struct Reader {
     void EndRun() {
         if (!inRun) return;
         run.exitLoad = static_cast<uint8_t>(lastLoad);
+        run.exitLoadLine = lastLoadLine;
+        run.exitLoadColumn = lastLoadColumn;
+        run.exitLoadLength = lastLoadLength;
         run.words = static_cast<uint16_t>(module.words.size() - run.firstWord);
         module.statements.push_back(
             {static_cast<uint32_t>(module.runs.size()), 0, static_cast<uint16_t>(runLine), StatementKind::Words, 0});
@@ -143,11 +156,15 @@ struct Reader {
         module.lastWordQueued = false;
     }
 
-    void AddWords(uint32_t line, const LineWords& words) {
+    void AddWords(uint32_t line, uint32_t row, const LineWords& words, std::string_view operands, const char* mnemonic) {
         if (!inRun) {
             run = WordRun{};
             run.firstWord = static_cast<uint32_t>(module.words.size());
             run.firstUses = words.uses[0];
+            run.firstText = static_cast<uint32_t>(module.texts.size());
+            run.firstTextLength = static_cast<uint16_t>(std::min<size_t>(operands.size(), UINT16_MAX));
+            run.firstTextColumn = ColumnOf(operands.data());
+            module.texts.append(operands.substr(0, run.firstTextLength));
             runLine = line;
             inRun = true;
             lastLoad = 0;
@@ -157,8 +174,20 @@ struct Reader {
         for (uint32_t i = 0; i < words.count; ++i) {
             if (lastLoad != 0 && ((words.uses[i] >> lastLoad) & 1u) != 0 && run.faultLine < 0) {
                 run.faultLine = static_cast<int16_t>(line);
+                const std::string_view token = FindRegisterToken(operands, static_cast<int32_t>(lastLoad));
+                run.faultColumn = ColumnOf(token.empty() ? operands.data() : token.data());
+                run.faultLength = static_cast<uint16_t>(std::min<size_t>(token.size(), UINT16_MAX));
+                run.faultRegister = static_cast<uint8_t>(lastLoad);
+                run.faultLoadLine = lastLoadLine;
+                run.faultLoadColumn = lastLoadColumn;
+                run.faultLoadLength = lastLoadLength;
             }
             lastLoad = words.loads[i];
+            if (lastLoad != 0) {
+                lastLoadLine = static_cast<uint16_t>(line);
+                lastLoadColumn = ColumnOf(mnemonic);
+                lastLoadLength = static_cast<uint8_t>(InstructionTable[row].name.size());
+            }
             module.words.push_back(words.word[i]);
             if (keepWordLines) module.wordLines.push_back(static_cast<uint16_t>(line));
         }
@@ -189,7 +218,7 @@ struct Reader {
         // find none), and its first word is the mnemonic's name.
         ++module.provisionalWords;
         const size_t skip = std::min(line.size(), InstructionTable[row].name.size() + 1);
-        Instruction(i, row, {line.data() + skip, line.size() - skip}, holdsAt);
+        Instruction(i, row, {line.data() + skip, line.size() - skip}, holdsAt, line.data());
     }
 
     // Keywords are lower case and mnemonics upper case: only a line that
@@ -197,29 +226,29 @@ struct Reader {
     void LineWithoutMnemonic(uint32_t i, std::string_view line, bool holdsAt) {
         const int32_t keyword = FindKeyword(line);
         if (keyword != kNoKeyword) {
-            Add(i, OperandsAfterMnemonic(line), StatementKind::Directive, static_cast<uint32_t>(keyword));
+            Add(i, OperandsAfterMnemonic(line), StatementKind::Directive, static_cast<uint32_t>(keyword), line.data());
             return;
         }
         ++module.provisionalWords;
         uint32_t row = kEndMarkerIndex;
         const std::string_view instruction =
-            TakeLabels(line, [&](std::string_view label) { Add(i, label, StatementKind::Label, 0); }, row);
+            TakeLabels(line, [&](std::string_view label) { Add(i, label, StatementKind::Label, 0, label.data()); }, row);
         if (instruction.empty()) return;
         if (row == kEndMarkerIndex) {
-            Add(i, instruction, StatementKind::Instruction, row);
+            Add(i, instruction, StatementKind::Instruction, row, instruction.data());
             return;
         }
-        Instruction(i, row, OperandsAfterMnemonic(instruction), holdsAt);
+        Instruction(i, row, OperandsAfterMnemonic(instruction), holdsAt, instruction.data());
     }
 
-    void Instruction(uint32_t i, uint32_t row, std::string_view operands, bool holdsAt) {
+    void Instruction(uint32_t i, uint32_t row, std::string_view operands, bool holdsAt, const char* mnemonic) {
         LineWords words;
         if (EncodeAlone(row, operands, words, holdsAt)) {
-            AddWords(i, words);
+            AddWords(i, row, words, operands, mnemonic);
             if (InstructionTable[row].syntax == '6') KeepOffset(i, row, words.offset);
             return;
         }
-        Add(i, operands, StatementKind::Instruction, row);
+        Add(i, operands, StatementKind::Instruction, row, mnemonic);
     }
 };
 
@@ -276,6 +305,7 @@ bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLi
             ClearModule(module);
             return false;
         }
+        reader.lineStart = p;
         while (p < end && *p == ' ') ++p;
         LineFacts facts;
         const char* const lineEnd = LineEnd(p, end, facts);

@@ -49,16 +49,18 @@ std::string Address(uint32_t address) { return FormatHexWord(address, true); }
 
 std::string Bytes(uint32_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
-// A name as written: its base name and the half its suffix asks for.
+// A name as written: its base name and the half its suffix asks for. A name
+// that is itself a symbol is no half, whatever it ends with.
 struct WrittenName {
     std::string_view text;
     std::string_view base;
     Suffix suffix = Suffix::None;
 };
 
-WrittenName SplitSuffix(std::string_view text) {
+WrittenName SplitSuffix(const Assembler& a, std::string_view text) {
     const Suffix suffix = SuffixOf(text);
-    return {text, suffix == Suffix::None ? text : text.substr(0, text.size() - 3), suffix};
+    if (suffix == Suffix::None || a.LookupSymbol(text)) return {text, text, Suffix::None};
+    return {text, text.substr(0, text.size() - 3), suffix};
 }
 
 }  // namespace
@@ -185,7 +187,7 @@ private:
 
     void AccessWidth(uint32_t row, std::string_view offset, int32_t line) {
         const Instruction in{row, {}, line};
-        const WrittenName written = SplitSuffix(offset);
+        const WrittenName written = SplitSuffix(a_, offset);
         const uint32_t type = variables_.TypeOf(written.base);
         if (TypeName(type).empty()) return;
         const Symbol* symbol = a_.LookupSymbol(written.base);
@@ -210,7 +212,7 @@ private:
     void HalvesPair(const Instruction& lui, const Instruction& next) {
         std::string_view luiRest = lui.operands;
         const std::string_view high = NextToken(luiRest);
-        const WrittenName luiName = SplitSuffix(NextToken(luiRest));
+        const WrittenName luiName = SplitSuffix(a_, NextToken(luiRest));
         if (luiName.suffix != Suffix::Hi && luiName.suffix != Suffix::Hd) return;
 
         std::string_view rest = next.operands;
@@ -237,7 +239,7 @@ private:
         } else {
             return;
         }
-        const WrittenName low = SplitSuffix(lowText);
+        const WrittenName low = SplitSuffix(a_, lowText);
         if (low.suffix != Suffix::Lo || low.base != luiName.base || base != high) return;
         uint32_t value = 0;
         if (!Value(low.base, value) || (value & 0x8000u) == 0) return;
@@ -277,6 +279,13 @@ private:
 
 }  // namespace
 
+BuildWarning LabelNamedBeforeItIsDefined(std::string_view name, int32_t line) {
+    const std::string_view base = name.substr(0, name.size() - 3);
+    return {line, "label " + Quoted(name) + " is named before it is defined: a line read before then cannot know the "
+                  "name and takes it for a half of " + Quoted(base) + ", one word without the label's address; define "
+                  "the label before its first use or give it a name that does not end in _lo, _hi or _hd"};
+}
+
 ModuleWarnings::ModuleWarnings(const Assembler& a, bool complete)
     : a_(a), complete_(complete), known_(std::make_unique<const KnownVariables>(a)), found_(a.modules.size()) {}
 
@@ -296,6 +305,7 @@ std::vector<BuildWarning> ModuleWarnings::Collect() const {
     WarningFinder rest(a_, *known_, complete_);
     rest.Variables();
     for (BuildWarning& w : rest.Take()) warnings.push_back(std::move(w));
+    warnings.insert(warnings.end(), a_.addressWarnings.begin(), a_.addressWarnings.end());
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const BuildWarning& x, const BuildWarning& y) { return x.line < y.line; });
     return warnings;

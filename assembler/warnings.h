@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexa {
@@ -18,6 +19,9 @@ struct BuildWarning {
     int32_t line = -1;  // store line, or -1 for the build as a whole
     std::string text;
 };
+
+// A label whose name ends like a half, named by a line before its definition.
+BuildWarning LabelNamedBeforeItIsDefined(std::string_view name, int32_t line);
 
 // The warnings of the loaded modules, in store order. `complete` says that
 // every pass has run, so that the symbols hold their final values; after a

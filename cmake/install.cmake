@@ -1,5 +1,6 @@
 # Install rules (the command line and its man page, the window when it is
-# built, its desktop entry and icon, the README and docs/) and the Debian package made from them with CPack.
+# built, its desktop entry and icon, the Vim and Neovim files, the README and
+# docs/) and the Debian package made from them with CPack.
 include(GNUInstallDirs)
 
 # On Windows a zip: vexa.exe, the README and docs/ side by side.
@@ -34,6 +35,15 @@ if(TARGET vexa-gui)
   endforeach()
   install(FILES ${vexa_icons}/vexa-gui.svg DESTINATION ${vexa_icon_theme}/scalable/apps)
 endif()
+# The Vim files where Debian's Vim (vimfiles) and Neovim (nvim/site) look,
+# with the Neovim set-up of vexa lsp.
+foreach(vexa_vim_dir IN ITEMS vim/vimfiles nvim/site)
+  foreach(part IN ITEMS ftdetect ftplugin syntax)
+    install(FILES ${PROJECT_SOURCE_DIR}/editors/vim/${part}/vexa.vim
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${vexa_vim_dir}/${part})
+  endforeach()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/editors/vim/lua/vexa/lsp.lua DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/nvim/site/lua/vexa)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vexa)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vexa/docs FILES_MATCHING PATTERN "*.md")
 

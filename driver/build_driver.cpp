@@ -94,8 +94,7 @@ void BuildDriver::ResetForBuild() {
     s_.host.SetBuildControlsEnabled(false);
     Assembler& a = s_.assembler;
     a.ResetAssembler();
-    files_.Give(s_.state.givenInput);
-    a.files = &files_;
+    a.files = s_.files ? s_.files : &files_;
     a.keepWordLines = s_.observer != nullptr;
     a.searchWarnings = static_cast<bool>(s_.onBuildWarning);
     ResetLines(a);
@@ -137,7 +136,10 @@ void BuildDriver::Guarded(bool packet, Body body) {
         Reported([&] {
             s_.console.Print(message);
             if (s_.onBuildError && !message.empty()) {
-                s_.onBuildError({s_.state.inputPath, -1, {message.substr(0, message.size() - 2)}, list->reason});
+                Diagnostic diagnostic = MessageDiagnostic(s_.state.inputPath, -1, message.substr(0, message.size() - 2));
+                diagnostic.reason = list->reason;
+                diagnostic.id = "list";
+                s_.onBuildError(diagnostic);
             }
             list->reason.clear();
             s_.host.Sound(Beep::Warning);
@@ -202,13 +204,18 @@ void BuildDriver::BuildWorker() {
         OutputCounts counts;
         const auto passesDone = [&] { NotifyPassesDone(state.inputPath); };
         const AfterBuild after = keepState_ ? AfterBuild::Keep : AfterBuild::Reset;
-        if (state.buildMode == BuildMode::Single) {
+        if (state.buildMode == BuildMode::Single && state.writeOutput) {
             counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
                                  passesDone, [&] { return ExtraOutputs(true); }, exe, after);
         } else {
-            LoadProjectSources(a, s_.projectList, state.inputPath);
+            if (state.buildMode == BuildMode::Single) {
+                LoadSource(a, state.inputPath);
+            } else {
+                LoadProjectSources(a, s_.projectList, state.inputPath);
+            }
             SetBaseDirectory(a, state.inputPath);
             counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone, [&] {
+                if (!state.writeOutput) return OutputCounts{};
                 const OutputPlan plan{ListedInputs(), ExtraOutputs(true), exe};
                 return WriteOutput(a, state.outputPath, state.insertCode, plan);
             }, after);
@@ -242,7 +249,7 @@ void BuildDriver::PacketWorker() {
         // the first module is written; the other outputs are written with
         // the last module.
         OutputPlan plan{ListedInputs(), ExtraOutputs(false), exe};
-        OpenPacketOutput(a, state.outputPath, plan);
+        if (state.writeOutput) OpenPacketOutput(a, state.outputPath, plan);
         SetBaseDirectory(a, state.inputPath);
         for (uint32_t m = 0; m < modules; ++m) {
             state.currentModulePath = s_.projectList.EntryPath(m);
@@ -251,6 +258,7 @@ void BuildDriver::PacketWorker() {
             OutputCounts counts = PassesAndOutput(
                 a, state.insertCode, state.userInfoRecords, [&] { NotifyPassesDone(state.currentModulePath); },
                 [&] {
+                    if (!state.writeOutput) return OutputCounts{};
                     plan.extras = ExtraOutputs(m + 1 == modules);
                     return WritePacketModule(a, state.outputPath, plan);
                 });

@@ -4,11 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "assembler/file_access.h"
 #include "assembler/records.h"
 #include "files/exe_output.h"
 
@@ -36,11 +34,11 @@ struct BuildState {
     std::string inputPath;
     std::string outputPath;
     bool insertCode = true;
+    // False for a check of the sources, as an editor asks for: the build
+    // stops after its passes and writes nothing, not even a packet's output.
+    bool writeOutput = true;
     // The output as a PS-X EXE; set by the front end before a build starts.
     ExeOptions exe;
-    // A source that the front end read itself (the standard input), when
-    // the input path is its name; set before a build starts.
-    std::optional<GivenSource> givenInput;
     uint32_t codeBytes = 0;
     uint32_t variableBytes = 0;
     bool variablesSeparate = false;

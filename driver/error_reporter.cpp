@@ -1,5 +1,7 @@
 #include "driver/error_reporter.h"
 
+#include "driver/error_notes.h"
+
 #include "assembler/assembler.h"
 #include "assembler/warnings.h"
 #include "files/source_loader.h"
@@ -69,17 +71,38 @@ std::vector<std::string> WithoutLineEnds(const std::vector<std::string>& lines, 
     return texts;
 }
 
+// The file of a store line, which becomes the line within that file.
+std::string FileOfStoreLine(BuildServices& s, int32_t& line) {
+    if (s.state.buildMode == BuildMode::Packet) return s.state.currentModulePath;
+    if (s.state.buildMode == BuildMode::Project) return s.projectList.FindModuleByLine(line);
+    return s.state.inputPath;
+}
+
 }  // namespace
 
 void ReportError(BuildServices& s, errStruct record) {
     if (record.kind == kBuildError) {
+        const int32_t storeLine = record.line;
         const std::string file = ReportLocation(s, record);
         const std::vector<std::string> lines = FormatErrorMessages(record);
         for (const std::string& line : lines) s.console.Print(line);
         if (s.onBuildError) {
             const bool fileProblem = (record.fileError >= 1 && record.fileError <= 3) || record.stringsLimit == 1;
             const bool lineMessage = record.line >= 0 && !fileProblem;
-            s.onBuildError({file, lineMessage ? record.line : -1, WithoutLineEnds(lines, lineMessage), record.reason});
+            Diagnostic diagnostic;
+            diagnostic.file = file;
+            diagnostic.line = lineMessage ? record.line : -1;
+            diagnostic.messages = WithoutLineEnds(lines, lineMessage);
+            diagnostic.reason = record.reason;
+            diagnostic.id = MessageId(record);
+            if (lineMessage) {
+                diagnostic.column = record.column;
+                diagnostic.endColumn = record.endColumn;
+                record.line = storeLine;
+                diagnostic.notes = ErrorNotes(diagnostic, record, s.assembler.symbolTable,
+                                              [&](int32_t& line) { return FileOfStoreLine(s, line); });
+            }
+            s.onBuildError(diagnostic);
         }
         CleanUpBuild(s);
     } else {
@@ -97,13 +120,10 @@ void ReportWarnings(BuildServices& s, bool complete) {
 void ReportWarning(BuildServices& s, BuildWarning warning) {
     if (!s.onBuildWarning) return;
     int32_t line = warning.line;
-    std::string file = s.state.inputPath;
-    if (s.state.buildMode == BuildMode::Packet) {
-        file = s.state.currentModulePath;
-    } else if (s.state.buildMode == BuildMode::Project && line >= 0) {
-        file = s.projectList.FindModuleByLine(line);
-    }
-    s.onBuildWarning({file, line, {std::move(warning.text)}, {}});
+    std::string file = line >= 0 || s.state.buildMode != BuildMode::Project ? FileOfStoreLine(s, line) : s.state.inputPath;
+    Diagnostic diagnostic = MessageDiagnostic(std::move(file), line, std::move(warning.text));
+    diagnostic.id = "warning";
+    s.onBuildWarning(diagnostic);
 }
 
 void ReportUnexpected(BuildServices& s, std::string_view text) {

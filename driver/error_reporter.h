@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler/file_access.h"
 #include "assembler/warnings.h"
 #include "driver/build_state.h"
 #include "driver/console.h"
@@ -18,15 +19,41 @@ namespace vexa {
 class Assembler;
 class PrjManager;
 
-// One build error as an editor would show it: the file, the line within it
-// (-1 for none) and the message texts without line ends; and, when the system
-// refused a file, its reason, which is not part of the console text.
+// A note of a diagnostic: its text and the place it is about (the file, the
+// line within it, -1 for none, and its columns from 1 with the end
+// exclusive, 0 for none).
+struct DiagnosticNote {
+    std::string file;
+    int32_t line = -1;
+    int32_t column = 0;
+    int32_t endColumn = 0;
+    std::string message;
+};
+
+// One build error or warning as an editor would show it: the file, the line
+// within it (-1 for none) and the message texts without line ends; and, when
+// the system refused a file, its reason, which is not part of the console
+// text. The id names the first message for tools ("constant-1"); the
+// columns, from 1 with the end exclusive (0 for none), the offending token.
 struct Diagnostic {
     std::string file;
     int32_t line = -1;
     std::vector<std::string> messages;
     std::string reason;
+    std::string id;
+    int32_t column = 0;
+    int32_t endColumn = 0;
+    std::vector<DiagnosticNote> notes;
 };
+
+// A diagnostic of one message, with no id, reason, columns or notes.
+inline Diagnostic MessageDiagnostic(std::string file, int32_t line, std::string message) {
+    Diagnostic d;
+    d.file = std::move(file);
+    d.line = line;
+    d.messages.push_back(std::move(message));
+    return d;
+}
 
 // Told about every build that passed all its passes: called before the output
 // is written (the symbols, code words and module ranges are final then), and
@@ -59,6 +86,8 @@ struct BuildServices {
     std::function<void(const Diagnostic&)> onBuildWarning;
     // Told about each successful build or packet module, when set.
     BuildObserver* observer = nullptr;
+    // The file system the build sees, when not the disk itself.
+    const FileAccess* files = nullptr;
 };
 
 void ReportError(BuildServices& s, errStruct record);

@@ -1,7 +1,9 @@
 // All-or-nothing output files on Windows: the new contents are written to a
 // new file beside the old one, flushed with FlushFileBuffers, and put in its
-// place with ReplaceFileW (which keeps the old file under a backup name until
-// every job is in place) or MoveFileExW.
+// place with MoveFileExW (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
+// one rename over the old file. ReplaceFileW is not used: it takes the old
+// file away under a backup name before the new one arrives, and another
+// build opening the name in between would find no file.
 #include "files/atomic_output.h"
 
 #include <windows.h>
@@ -90,6 +92,21 @@ bool CopyContents(HANDLE from, HANDLE to, uint64_t size, std::string& error) {
         done += n;
     }
     return true;
+}
+
+// Renames `from` over `to`. A file that another program holds open for a
+// moment (a virus scanner, an indexer) cannot be renamed over: the rename is
+// tried again for up to a second.
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = ::GetLastError();
+        if (attempt == 20 || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
+            ::SetLastError(error);
+            return false;
+        }
+        ::Sleep(50);
+    }
 }
 
 // ".vx" and 16 random hexadecimal digits: short enough beside any name.
@@ -204,12 +221,12 @@ std::string OutputTarget::ReadStart(size_t count) const {
 
 // The new contents of one job on their way into place.
 struct OutputFileWriter {
-    enum class State { None, Named, Replaced, Renamed };
+    enum class State { None, Named, Renamed };
 
     OutputJob* job = nullptr;
     FileHandle file;
     std::string temporary;  // the new file's name until it is in place
-    std::string backup;     // the old file's name once it is replaced
+    std::string backup;     // a second name of the old file while it is replaced
     State state = State::None;
     bool existed = false;
 
@@ -275,27 +292,22 @@ struct OutputFileWriter {
         return true;
     }
 
-    // Puts the new file in place; an old file is kept under a backup name
-    // until every job is in place.
+    // Puts the new file in place with one rename over the old, so that the
+    // name stands for a whole file at every moment. Where the file system
+    // has hard links, the old file keeps a second name until every job is
+    // in place, for Undo.
     bool Commit(std::string& reason) {
         const std::wstring target = WidePath(Native());
-        const std::wstring fresh = WidePath(temporary);
+        // A file that is open cannot be renamed over: its contents are copied already.
+        job->target.file_ = FileHandle();
         if (existed) {
             backup = Beside(TemporaryName());
-            if (::ReplaceFileW(target.c_str(), fresh.c_str(), WidePath(backup).c_str(),
-                               REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
-                state = State::Replaced;
-                return true;
-            }
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-                // The old file went to the backup name and the new one did not follow: the old one comes back.
-                ::MoveFileExW(WidePath(backup).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-            }
-            backup.clear();
+            if (!::CreateHardLinkW(WidePath(backup).c_str(), target.c_str(), nullptr)) backup.clear();
         }
-        if (!::MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!MoveOver(WidePath(temporary), target)) {
             reason = FailedWith(ErrnoOfLastError());
+            if (!backup.empty()) ::DeleteFileW(WidePath(backup).c_str());
+            backup.clear();
             return false;
         }
         state = State::Renamed;
@@ -305,8 +317,9 @@ struct OutputFileWriter {
     // Takes a committed file back out of place.
     void Undo() {
         const std::wstring target = WidePath(Native());
-        if (state == State::Replaced) {
-            ::MoveFileExW(WidePath(backup).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (state == State::Renamed && !backup.empty()) {
+            MoveOver(WidePath(backup), target);
+            backup.clear();
         } else if (state == State::Renamed && !existed) {
             ::DeleteFileW(target.c_str());
         }
@@ -315,7 +328,7 @@ struct OutputFileWriter {
 
     // After every job is in place: the old contents go.
     void Release() {
-        if (state == State::Replaced) ::DeleteFileW(WidePath(backup).c_str());
+        if (!backup.empty()) ::DeleteFileW(WidePath(backup).c_str());
         state = State::None;
     }
 

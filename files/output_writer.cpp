@@ -60,7 +60,7 @@ std::vector<std::pair<std::string, FileIdentity>> InputIdentities(const Assemble
     std::vector<std::pair<std::string, FileIdentity>> inputs;
     for (std::string& path : InputsOf(a, plan)) {
         // A source the front end handed over is no file here.
-        if (a.files && a.files->GivenSourceNamed(path)) continue;
+        if (a.files && a.files->SourceText(path)) continue;
         const auto at = std::lower_bound(read.begin(), read.end(), std::string_view(path),
                                          [](const auto& entry, std::string_view key) { return entry.first < key; });
         if (at != read.end() && at->first == path) {

@@ -19,20 +19,21 @@ struct LoadedModule {
 
 // Reads one file into the module; the text goes once its statements are made.
 void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines, const FileAccess* files) {
-    std::string text;
-    if (const GivenSource* given = files ? files->GivenSourceNamed(module.path) : nullptr) {
-        result.opened = given->reason.empty();
-        result.reason = given->reason;
-        if (!result.opened) return;
-        text = given->text;
-        ConvertLineEnds(text);
-    } else {
+    std::string read;
+    if (const std::string* failure = files ? files->SourceFailure(module.path) : nullptr) {
+        result.reason = *failure;
+        return;
+    }
+    const std::string* given = files ? files->SourceText(module.path) : nullptr;
+    if (!given) {
         FileIdentity identity;
-        result.opened = ReadTextFile(module.path, text, &result.reason, &identity);
+        result.opened = ReadTextFile(module.path, read, &result.reason, &identity);
         if (!result.opened) return;
         module.fileDevice = identity.device;
         module.fileInode = identity.inode;
     }
+    result.opened = true;
+    const std::string& text = given ? *given : read;
     result.empty = text.empty();
     if (result.empty) return;
     result.tooLong = !ReadStatements(module, text, keepWordLines, kLinesPerSource);
@@ -96,10 +97,6 @@ void SetBaseDirectory(Assembler& a, std::string_view inputPath) { a.baseDirector
 void ResetLines(Assembler& a) { a.lineCount = 0; }
 
 bool DiskFileAccess::IsAbsolute(std::string_view path) const { return IsAbsolutePath(path); }
-
-const GivenSource* DiskFileAccess::GivenSourceNamed(std::string_view name) const {
-    return given_ && given_->name == name ? &*given_ : nullptr;
-}
 
 std::optional<uint64_t> DiskFileAccess::SizeOf(const std::string& path, std::string& reason) const {
     uint64_t size = 0;

@@ -35,18 +35,11 @@ void PrepareLoad(Assembler& a);
 void SetBaseDirectory(Assembler& a, std::string_view inputPath);
 void ResetLines(Assembler& a);
 
-// The file system as the assembler sees it, and at most one source that
-// the front end handed over instead of a file.
+// The file system as the assembler sees it.
 class DiskFileAccess final : public FileAccess {
 public:
     bool IsAbsolute(std::string_view path) const override;
     std::optional<uint64_t> SizeOf(const std::string& path, std::string& reason) const override;
-    const GivenSource* GivenSourceNamed(std::string_view name) const override;
-    // Nothing: every source is a file.
-    void Give(std::optional<GivenSource> source) { given_ = std::move(source); }
-
-private:
-    std::optional<GivenSource> given_;
 };
 
 }  // namespace vexa

@@ -148,7 +148,9 @@ std::string OperandText(const Pattern& p, OperandForm operand, uint32_t word, Wo
             return FormatHexValue(int64_t{value} * 4);
         case Shown::BranchOffset:
             if (address) {
-                return "@" + FormatHexWord(*address + 4 + static_cast<uint32_t>(signExtended() * 4), true);
+                std::string target(1, '@');
+                target += FormatHexWord(*address + 4 + static_cast<uint32_t>(signExtended() * 4), true);
+                return target;
             }
             return FormatHexValue(signExtended());
     }

@@ -25,6 +25,7 @@ struct MessageGroup {
     int32_t errStruct::*field;
     const Message* begin;
     const Message* end;
+    std::string_view id;  // the stem of the ids of its messages
 };
 
 constexpr Message kIncludedFileMessages[] = {
@@ -126,24 +127,24 @@ constexpr Message kLayoutMessages[] = {
 };
 
 template <size_t N>
-constexpr MessageGroup Group(int32_t errStruct::*field, const Message (&messages)[N]) {
-    return {field, messages, messages + N};
+constexpr MessageGroup Group(int32_t errStruct::*field, const Message (&messages)[N], std::string_view id = {}) {
+    return {field, messages, messages + N, id};
 }
 
 // The statement group prints only the first field that holds a listed code.
 constexpr std::array kStatementGroups = {
-    Group(&errStruct::instructionError, kInstructionMessages),
-    Group(&errStruct::valueError, kValueMessages),
-    Group(&errStruct::constantError, kConstantMessages),
-    Group(&errStruct::variableError, kVariableMessages),
+    Group(&errStruct::instructionError, kInstructionMessages, "instruction"),
+    Group(&errStruct::valueError, kValueMessages, "value"),
+    Group(&errStruct::constantError, kConstantMessages, "constant"),
+    Group(&errStruct::variableError, kVariableMessages, "variable"),
 };
 
 // Groups printed after the statement group, each independently.
 constexpr std::array kLaterGroups = {
-    Group(&errStruct::stringError, kStringMessages),
-    Group(&errStruct::directiveError, kDirectiveMessages),
-    Group(&errStruct::evenError, kEvenMessages),
-    Group(&errStruct::layoutError, kLayoutMessages),
+    Group(&errStruct::stringError, kStringMessages, "string"),
+    Group(&errStruct::directiveError, kDirectiveMessages, "directive"),
+    Group(&errStruct::evenError, kEvenMessages, "even"),
+    Group(&errStruct::layoutError, kLayoutMessages, "layout"),
 };
 
 constexpr std::array kRegisterMessages = {
@@ -230,6 +231,24 @@ void AddBuildMessages(const errStruct& r, std::vector<std::string>& out) {
 }
 
 }  // namespace
+
+std::string MessageId(const errStruct& r) {
+    auto id = [](std::string_view stem, int32_t code) { return std::string(stem) + '-' + std::to_string(code); };
+    if (r.kind != kBuildError) return "unexpected";
+    if (r.fileError >= 1 && r.fileError <= 3) return id("file", r.fileError);
+    if (r.stringsLimit == 1) return "strings-limit";
+    if (FindMessage(Group(&errStruct::fileError, kIncludedFileMessages), r.fileError)) return id("file", r.fileError);
+    for (const MessageGroup& group : kStatementGroups) {
+        if (FindMessage(group, r.*group.field)) return id(group.id, r.*group.field);
+    }
+    for (const MessageGroup& group : kLaterGroups) {
+        if (FindMessage(group, r.*group.field)) return id(group.id, r.*group.field);
+    }
+    for (size_t i = 0; i < kRegisterMessages.size(); ++i) {
+        if (r.*kRegisterMessages[i].first == 1) return id("register", static_cast<int32_t>(i + 1));
+    }
+    return "unexpected";
+}
 
 std::vector<std::string> FormatErrorMessages(const errStruct& record) {
     std::vector<std::string> out;

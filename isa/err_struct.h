@@ -30,6 +30,18 @@ struct errStruct {
     // Why the system refused a file ("PATH: No space left on device"), for a
     // diagnostic beside the console text; never part of the messages.
     std::string reason;
+    // Where in its line the error lies: the first column of the offending
+    // token, counted from 1, and the column after its last (0 for none).
+    int32_t column = 0;
+    int32_t endColumn = 0;
+    // The other place the error is about (the first definition of a name
+    // defined again, the load that a load-delay fault follows), a store
+    // line and its columns; line -1 for none.
+    int32_t relatedLine = -1;
+    int32_t relatedColumn = 0;
+    int32_t relatedEndColumn = 0;
+    // The name or register that the error is about, for its notes.
+    std::string subject;
 
     void Reset() { *this = errStruct{}; }
 };
@@ -51,5 +63,9 @@ constexpr int32_t kGeneratorError = 2;
 // The console lines a record stands for, each ending in CR LF except the
 // catch-all text of an unknown kind. The location header is not included.
 std::vector<std::string> FormatErrorMessages(const errStruct& record);
+
+// The stable id of the record's first message: its group and code
+// ("constant-1", "register-2", "file-12"), for tools that sort diagnostics.
+std::string MessageId(const errStruct& record);
 
 }  // namespace vexa

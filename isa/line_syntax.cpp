@@ -1,9 +1,17 @@
 // Tokens and operand values.
 #include "isa/line_syntax.h"
 
+#include "isa/registers_keywords.h"
 #include "isa/token_chars.h"
 
 namespace vexa {
+
+std::string_view FindRegisterToken(std::string_view operands, int32_t number) {
+    for (std::string_view token = NextToken(operands); !token.empty(); token = NextToken(operands)) {
+        if (RegisterNumber(token) == number) return token;
+    }
+    return {};
+}
 
 Suffix SuffixOf(std::string_view text) {
     if (text.size() <= 3) return Suffix::None;
@@ -55,18 +63,27 @@ namespace {
 enum class LabelValue {
     WordIndex,       // its word index, whole or halved
     HalvedAddress,   // its word index, or a half of its address with a suffix
-    Address,         // its address, whole or halved; a half is 16 bits
+    Address,         // its address, whole or halved
+};
+
+struct Resolution {
+    int32_t value = 0;
+    int32_t kind = 0;
+    bool deferred = false;
+    bool halved = false;  // the value is a half that a suffix asked for
 };
 
 // ResolveValue; with `deferVariables`, a variable written with a suffix keeps
-// its unsplit address and is reported as deferred.
-LayoutValue Resolve(const OperandEnv& env, std::string_view text, LabelValue labels, bool deferVariables) {
+// its unsplit address and is reported as deferred. A name that is itself a
+// symbol is that symbol, whatever it ends with.
+Resolution Resolve(const OperandEnv& env, std::string_view text, LabelValue labels, bool deferVariables) {
+    env.Mark(text);
     if (IsEmptyNumber(text)) env.Raise(&errStruct::valueError, 2);
-    if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant, false};
+    if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant};
     if (const Symbol* symbol = env.Find(text)) {
         int32_t v = symbol->value;
         if (labels == LabelValue::Address && symbol->kind == kLabel) v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
-        return {v, symbol->kind, false};
+        return {v, symbol->kind};
     }
     const Suffix suffix = SuffixOf(text);
     if (suffix != Suffix::None) {
@@ -76,43 +93,47 @@ LayoutValue Resolve(const OperandEnv& env, std::string_view text, LabelValue lab
             if (labels != LabelValue::WordIndex && base->kind == kLabel) {
                 v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
             }
-            v = ApplySuffix(suffix, v);
-            // A value of its own, not an instruction's field: the half is its 16 bits.
-            if (labels == LabelValue::Address) v &= 0xFFFF;
-            return {v, base->kind, false};
+            return {ApplySuffix(suffix, v), base->kind, false, true};
         }
     }
+    env.err.subject.assign(suffix != Suffix::None ? text.substr(0, text.size() - 3) : text);
     env.Raise(&errStruct::constantError, 1);
 }
 
 }  // namespace
 
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses) {
-    LayoutValue v = Resolve(env, text, labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex, false);
+    Resolution v = Resolve(env, text, labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex, false);
     return {v.value, v.kind};
 }
 
-ResolvedValue ResolveAddressValue(const OperandEnv& env, std::string_view text) {
-    LayoutValue v = Resolve(env, text, LabelValue::Address, false);
+ResolvedValue ResolveDataValue(const OperandEnv& env, std::string_view text, uint32_t placeBytes) {
+    Resolution v = Resolve(env, text, LabelValue::Address, false);
+    // The sign that the shift of a high half keeps has no room in a place of
+    // 16 bits or less: there a half is its 16 bits.
+    if (v.halved && placeBytes < 4) v.value &= 0xFFFF;
     return {v.value, v.kind};
 }
 
 LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text) {
-    return Resolve(env, text, LabelValue::WordIndex, true);
+    Resolution v = Resolve(env, text, LabelValue::WordIndex, true);
+    return {v.value, v.kind, v.deferred};
 }
 
 ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) {
     if (text.empty()) return {};
     if (auto number = ParseHexNumber(text)) return {true, static_cast<int32_t>(*number), kConstant, false};
-    bool suffix = SuffixOf(text) != Suffix::None;
-    std::string_view name = suffix ? text.substr(0, text.size() - 3) : text;
-    if (const Symbol* symbol = symbols.Find(name)) return {true, symbol->value, symbol->kind, suffix};
-    return {false, 0, 0, suffix};
+    if (const Symbol* symbol = symbols.Find(text)) return {true, symbol->value, symbol->kind, false};
+    if (SuffixOf(text) == Suffix::None) return {};
+    if (const Symbol* base = symbols.Find(text.substr(0, text.size() - 3))) return {true, base->value, base->kind, true};
+    return {false, 0, 0, true};
 }
 
 ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
     if (!text.empty() && text.front() == '@') {
         ResolvedValue v = ResolveValue(env, text.substr(1), false);
+        // The checks of the target that follow are about the whole token.
+        env.Mark(text);
         if (v.kind != kConstant) env.Raise(&errStruct::directiveError, 17);
         return {v.value, kAbsoluteTarget};
     }

@@ -24,6 +24,10 @@ inline std::string_view NextToken(std::string_view& line) {
     return token;
 }
 
+// The first operand token of `operands` that names register `number`; empty
+// when none does.
+std::string_view FindRegisterToken(std::string_view operands, int32_t number);
+
 struct OffsetToken {
     std::string_view token;
     bool baseOnly = false;  // the form (reg) with no offset
@@ -74,9 +78,11 @@ struct ResolvedValue {
 // define" with the kind and line of the environment.
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses);
 
-// As ResolveValue, a label standing for its address, whole or in the half
-// that its suffix names; a half is the 16 bits of that half.
-ResolvedValue ResolveAddressValue(const OperandEnv& env, std::string_view text);
+// A value of its own rather than an instruction's field: a patch or data
+// value that fills a place of `placeBytes` bytes. A label stands for its
+// address, whole or in the half that its suffix names; a half keeps the sign
+// of its shift in a place of 4 bytes and is its low 16 bits in a smaller one.
+ResolvedValue ResolveDataValue(const OperandEnv& env, std::string_view text, uint32_t placeBytes);
 
 struct LayoutValue {
     int32_t value = 0;
@@ -89,9 +95,10 @@ struct ProbedValue {
     bool resolved = false;
     int32_t value = 0;
     int32_t kind = 0;
-    bool suffix = false;
+    bool suffix = false;  // no symbol by the whole name, which ends like a half
 };
-// Never throws.
+// Never throws. A name that is itself a symbol is that symbol; otherwise a
+// name with a suffix is looked up without it, and `suffix` is set.
 ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text);
 
 // Branch target: '@' marks an absolute address (kind 3).

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "isa/err_struct.h"
 #include "isa/symbols.h"
@@ -16,6 +18,27 @@ struct OperandEnv {
     int32_t line = -1;
     uint32_t codeStart = 0;
     int32_t errorKind = kBuildError;
+    // The operand text being read and the column of its first byte in its
+    // line (from 0), for the places of errors; no places without a text.
+    const char* text = nullptr;
+    int32_t textColumn = 0;
+
+    // Makes `token`, a view into the text, the place of the error raised
+    // next; a missing token is placed where it should have been. The first
+    // register fault of a line keeps its place.
+    void Mark(std::string_view token) const {
+        if (err.reg1Error != 0 || err.reg2Error != 0 || err.reg3Error != 0) return;
+        MarkAlways(token);
+    }
+    void MarkAlways(std::string_view token) const {
+        if (text == nullptr || std::less<const char*>()(token.data(), text)) return;
+        // The '$' that the token reader skips belongs to the token as written.
+        size_t start = static_cast<size_t>(token.data() - text);
+        const size_t end = start + token.size();
+        while (start > 0 && text[start - 1] == '$') --start;
+        err.column = textColumn + static_cast<int32_t>(start) + 1;
+        err.endColumn = err.column + static_cast<int32_t>(end == start ? 1 : end - start);
+    }
 
     // Sets the field's code, the kind and the line, then throws a copy.
     [[noreturn]] void Raise(int32_t errStruct::*field, int32_t code) const { Raise(field, code, errorKind); }
@@ -44,6 +67,8 @@ inline void ClearLineMarks(errStruct& err) {
     err.regIndex = 0;
     err.reg1Error = err.reg2Error = err.reg3Error = 0;
     err.line = -1;
+    err.column = err.endColumn = 0;
+    err.relatedLine = -1;
 }
 
 }  // namespace vexa

@@ -42,7 +42,12 @@ struct LineParser {
     InstructionRecord& extra;
 
     std::string_view Token() { return NextToken(ops); }
-    int32_t Register(std::string_view text) { return FindRegister(text, env.err, env.line); }
+    int32_t Register(std::string_view text) {
+        const bool marked = env.err.reg1Error != 0 || env.err.reg2Error != 0 || env.err.reg3Error != 0;
+        const int32_t number = FindRegister(text, env.err, env.line);
+        if (number < 0 && !marked) env.MarkAlways(text);
+        return number;
+    }
     int32_t Register() { return Register(Token()); }
 
     // A value operand; labels written with a suffix stand for their address
@@ -398,9 +403,13 @@ int32_t ComputeBranchOffset(const OperandEnv& env, int32_t value, int32_t kind, 
         case kLabel:
             offset = patchAddress == 0 ? value - (wordIndex + 1)
                                        : value - 1 - static_cast<int32_t>(patch - start) / 4;
-            // Beyond a signed 16-bit offset the branch would go elsewhere.
+            // An offset that no 16-bit field takes is too large a value, as
+            // any immediate is; one that the field takes only as unsigned
+            // would branch elsewhere, and is refused as too far, as an @
+            // target is.
+            CheckImmediate16(env, offset);
             if (offset > 0x7FFF || offset < -0x8000) env.Raise(&errStruct::directiveError, 16, kBuildError);
-            break;
+            return offset;
         case kVariable: env.Raise(&errStruct::valueError, 5, kBuildError);
         case kAbsoluteTarget: {
             const uint32_t target = static_cast<uint32_t>(value);

@@ -14,9 +14,18 @@ enum SymbolKind : int32_t {
     kAbsoluteTarget = 3,  // an operand written with '@'; never stored
 };
 
+// Where a name is defined: its store line and the columns of the name (from
+// 1, the end exclusive); line -1 for none.
+struct SourcePlace {
+    int32_t line = -1;
+    int32_t column = 0;
+    int32_t endColumn = 0;
+};
+
 struct Symbol {
     int32_t value = 0;
     int32_t kind = kConstant;
+    SourcePlace definition;
 };
 
 class SymbolLookup {

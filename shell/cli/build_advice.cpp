@@ -35,7 +35,7 @@ void PrintNotes(const Diagnostic& error, const AdviceOptions& options, const Fil
         notes.push_back("there is no file " + options.outputPath + " to insert into; --new writes a new file");
     }
     for (std::string& note : notes) {
-        PrintToStderr(GnuDiagnosticLine({error.file, error.line, {std::move(note)}, {}}, "note"));
+        PrintToStderr(GnuDiagnosticLine(MessageDiagnostic(error.file, error.line, std::move(note)), "note"));
     }
 } catch (const std::exception&) {
     // The notes are advice that reads the source again: the error stands

@@ -22,9 +22,8 @@ std::string Hex(uint32_t value, bool upper) { return FormatHexWord(value, upper)
 std::vector<std::string> SourceLines(const FileAccess* files, const std::string& path) {
     std::vector<std::string> lines;
     std::string text;
-    if (const GivenSource* given = files ? files->GivenSourceNamed(path) : nullptr) {
-        text = given->text;
-        ConvertLineEnds(text);
+    if (const std::string* given = files ? files->SourceText(path) : nullptr) {
+        text = *given;
     } else if (!ReadTextFile(path, text)) {
         return lines;
     }
@@ -43,6 +42,8 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
         format = DiagnosticsFormat::None;
     } else if (name == "gnu") {
         format = DiagnosticsFormat::Gnu;
+    } else if (name == "sarif") {
+        format = DiagnosticsFormat::Sarif;
     } else {
         return false;
     }
@@ -55,6 +56,10 @@ std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view sev
     if (diagnostic.line >= 0) {
         text += ':';
         text += std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
+        if (diagnostic.column > 0) {
+            text += ':';
+            text += std::to_string(diagnostic.column);
+        }
     }
     text += ": ";
     text += severity;
@@ -71,13 +76,35 @@ void BuildOutputs::Install(BuildServices& services) {
     if (!options_.symbolPath.empty() || !options_.listingPath.empty() || !options_.depfilePath.empty()) {
         services.observer = this;
     }
+    if (options_.diagnostics == DiagnosticsFormat::Sarif) {
+        services.onBuildError = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "error"); };
+        if (options_.warnings) {
+            services.onBuildWarning = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "warning"); };
+        }
+        return;
+    }
     const bool gnu = options_.diagnostics == DiagnosticsFormat::Gnu;
     services.onBuildError = [gnu](const Diagnostic& diagnostic) {
-        std::string text = gnu ? GnuDiagnosticLine(diagnostic) : std::string();
+        std::string text;
+        if (gnu) {
+            text = GnuDiagnosticLine(diagnostic);
+            for (const DiagnosticNote& note : diagnostic.notes) {
+                Diagnostic line = MessageDiagnostic(note.file, note.line, note.message);
+                line.column = note.column;
+                text += GnuDiagnosticLine(line, "note");
+            }
+        }
         if (!diagnostic.reason.empty()) text += "vexa: " + diagnostic.reason + "\n";
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
     };
+}
+
+void BuildOutputs::FinishDiagnostics() const {
+    if (options_.diagnostics != DiagnosticsFormat::Sarif) return;
+    const std::string text = sarif_.Text(VEXA_VERSION);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList, BuildMode mode,
@@ -95,7 +122,7 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
 
     if (mode != BuildMode::Single) pending_.reads.push_back(projectList.listPath);
     for (const SourceModule& module : a.modules) {
-        if (!a.files || !a.files->GivenSourceNamed(module.path)) pending_.reads.push_back(module.path);
+        if (!a.files || !a.files->SourceText(module.path)) pending_.reads.push_back(module.path);
     }
     for (std::string& path : IncludedFilesRead(a)) pending_.reads.push_back(std::move(path));
 

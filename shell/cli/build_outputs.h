@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "driver/error_reporter.h"
+#include "driver/sarif_log.h"
 
 namespace vexa::cli {
 
-enum class DiagnosticsFormat { None, Gnu };
+// How errors go to stderr: not at all (the system's reasons alone), as GNU
+// lines with their notes, or as one SARIF 2.1.0 log of the whole build.
+enum class DiagnosticsFormat { None, Gnu, Sarif };
 
 // The formats that --diagnostics accepts; false for an unknown name.
 bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format);
@@ -23,8 +26,9 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format);
 // over through `files` is taken from there.
 std::vector<std::string> SourceLines(const FileAccess* files, const std::string& path);
 
-// "FILE:LINE: error: MESSAGE; MESSAGE" with a line end; ":LINE" only when the
-// error has a line. Warnings and notes name their own severity.
+// "FILE:LINE:COLUMN: error: MESSAGE; MESSAGE" with a line end; ":LINE" only
+// when the error has a line, ":COLUMN" only when it has a column. Warnings
+// and notes name their own severity.
 std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity = "error");
 
 // Collects the symbols and code words of every build that wrote its output
@@ -37,16 +41,20 @@ public:
         std::string listingPath;  // empty: no listing
         std::string depfilePath;  // empty: no Make rule
         std::string depfileTarget;  // the target of the rule: the image
-        DiagnosticsFormat diagnostics = DiagnosticsFormat::None;
+        DiagnosticsFormat diagnostics = DiagnosticsFormat::Gnu;
+        bool warnings = true;  // the build's warnings go into a SARIF log
     };
 
     BuildOutputs() = default;
     explicit BuildOutputs(Options options) : options_(std::move(options)) {}
 
     // Hooks this object into the services for what the options ask for, and
-    // prints the reason of every error that has one on stderr.
+    // prints the reason of every error that has one on stderr (in a SARIF
+    // log, the reason is a property of its result).
     // The object must outlive every build run with them.
     void Install(BuildServices& services);
+    // Writes the SARIF log of the builds so far on stderr, when asked for.
+    void FinishDiagnostics() const;
 
     void PassesDone(const Assembler& assembler, const PrjManager& projectList, BuildMode mode,
                     const std::string& sourcePath) override;
@@ -84,6 +92,7 @@ private:
     };
 
     Options options_;
+    SarifLog sarif_;
     Collected pending_;  // the build whose output is not written yet
     bool havePending_ = false;
     Collected written_;  // every build whose output was written

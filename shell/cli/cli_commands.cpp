@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "driver/console.h"
@@ -18,9 +19,16 @@
 #include "shell/cli/command_options.h"
 #include "shell/cli/dis_command.h"
 #include "shell/cli/exe_command.h"
+#include "shell/cli/standard_input.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
+#include "shell/lsp/server.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #ifndef VEXA_VERSION
 #error "VEXA_VERSION must be defined by the build (the project version)"
@@ -31,7 +39,7 @@ namespace {
 
 constexpr std::string_view kBuildUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
-    "                  [--listing FILE] [--depfile FILE] [--diagnostics gnu|none]\n"
+    "                  [--listing FILE] [--depfile FILE] [--diagnostics gnu|sarif|none]\n"
     "                  [--no-warnings] [--quiet] [--exe [--entry LABEL] [--stack ADDRESS]]\n";
 
 constexpr std::string_view kBuildHelp =
@@ -58,9 +66,13 @@ constexpr std::string_view kBuildHelp =
     "      module's file name and the line within it, padded to the longest such\n"
     "      text; the source line as written. Both files are written only when\n"
     "      the build succeeds; a packet lists every module.\n"
-    "      --diagnostics gnu also prints each error on standard error as\n"
-    "      FILE:LINE: error: MESSAGE (\"; \" between messages, no :LINE when the\n"
-    "      error has no line); none, the default, prints nothing extra.\n"
+    "      Each error is also printed on standard error as\n"
+    "      FILE:LINE:COLUMN: error: MESSAGE (\"; \" between messages, no :LINE\n"
+    "      or :COLUMN when the error has none; the column, from 1, is that of\n"
+    "      the offending token), followed by notes that name what it is about;\n"
+    "      that is --diagnostics gnu, the default. --diagnostics sarif writes\n"
+    "      one SARIF 2.1.0 log of the errors and warnings on standard error\n"
+    "      instead; none prints no errors there.\n"
     "      Warnings about the source and notes on the likely cause of an error\n"
     "      go to standard error in the same form; --no-warnings leaves them out.\n"
     "      --exe makes OUTPUT a PS-X EXE. With --new it is a new EXE: a header\n"
@@ -108,6 +120,13 @@ constexpr std::string_view kExeHelp =
 constexpr std::string_view kPseudoUsage = "usage: vexa pseudo\n";
 
 constexpr std::string_view kPseudoHelp = "      List the pseudo-instructions with an example each.\n";
+
+constexpr std::string_view kLspUsage = "usage: vexa lsp\n";
+
+constexpr std::string_view kLspHelp =
+    "      Run the language server for editors: JSON-RPC with Content-Length\n"
+    "      framing on standard input and output (LSP 3.17). Exit status 0 after\n"
+    "      shutdown and exit. docs/editors.md sets up Neovim, Vim and VS Code.\n";
 
 constexpr std::string_view kHelpUsage = "usage: vexa help [COMMAND]\n";
 
@@ -206,16 +225,6 @@ int Pseudo(const std::vector<std::string_view>& args, std::string_view usage) {
     return kExitOk;
 }
 
-// The input as the build names it: "-" is the standard input, read here.
-std::string BuildInput(const ParsedOptions& parsed, std::optional<GivenSource>& given) {
-    if (parsed.operands.empty()) return InCurrentDirectory("asm.vexa");
-    if (parsed.operands.front() != "-") return std::string(parsed.operands.front());
-    GivenSource source{std::string(kStandardInputName), {}, {}};
-    ReadStandardInput(source.text, &source.reason);
-    given = std::move(source);
-    return std::string(kStandardInputName);
-}
-
 int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings, kExe, kEntry, kStack, kQuiet, kDepfile };
     const std::vector<OptionDef> defs = {
@@ -256,17 +265,24 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     if ((parsed.values[kEntry] || parsed.values[kStack]) && (!exe.enabled || insert)) {
         return Usage(usage, "--entry and --stack need --new --exe");
     }
-    std::optional<GivenSource> given;
-    const std::string input = BuildInput(parsed, given);
+    // "-": the source is the standard input, read whole before the build.
+    const bool fromStandardInput = !parsed.operands.empty() && parsed.operands.front() == "-";
+    std::optional<StandardInputFiles> standardInput;
+    if (fromStandardInput) standardInput.emplace();
+    const std::string input = fromStandardInput        ? std::string(kStandardInputName)
+                              : parsed.operands.empty() ? InCurrentDirectory("asm.vexa")
+                                                        : std::string(parsed.operands.front());
 
+    extras.warnings = !parsed.values[kNoWarnings];
+    const bool sarif = extras.diagnostics == DiagnosticsFormat::Sarif;
     BuildOutputs outputs(std::move(extras));
     const bool quiet = parsed.values[kQuiet].has_value();
     Terminal t(toStandardOutput != 0 ? stderr : stdout, quiet);
     t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
-    if (!parsed.values[kNoWarnings]) InstallAdvice(t.app.Driver().Services(), {insert, output});
+    if (!parsed.values[kNoWarnings] && !sarif) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().Services().state.exe = std::move(exe);
-    t.app.Driver().Services().state.givenInput = std::move(given);
+    if (standardInput) t.app.Driver().Services().files = &*standardInput;
     // A write beyond the file-size limit or into a FIFO whose reader has
     // gone fails with its reason instead of ending the process.
     IgnoreWriteSignals();
@@ -277,7 +293,24 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     const bool built = t.app.Driver().LastOutcome() == BuildOutcome::Succeeded;
     // Quiet: the console text only says why a build failed.
     if (!built) t.console.WriteHeld();
+    outputs.FinishDiagnostics();
     std::exit(FinishStandardOutput(built ? kExitOk : kExitFailed, false));
+}
+
+int Lsp(const std::vector<std::string_view>& args, std::string_view usage) {
+    const ParsedOptions parsed = ParseOptions(args, {});
+    if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
+    if (!parsed.operands.empty()) return Usage(usage, "lsp takes no arguments");
+    IgnoreWriteSignals();
+#ifdef _WIN32
+    // The messages are framed by byte counts: no line end may change on the way.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    const int status = lsp::RunServer(std::cin, std::cout);
+    // The reader of standard input may still wait for input.
+    std::fflush(stdout);
+    std::_Exit(status);
 }
 
 int Help(const std::vector<std::string_view>& args, std::string_view usage);
@@ -290,6 +323,7 @@ constexpr std::array kCommands = {
     Command{"exe", [](const std::vector<std::string_view>& args, std::string_view) { return Exe(args); }, kExeUsage,
             kExeHelp},
     Command{"pseudo", Pseudo, kPseudoUsage, kPseudoHelp},
+    Command{"lsp", Lsp, kLspUsage, kLspHelp},
     Command{"help", Help, kHelpUsage, kHelpHelp},
 };
 

@@ -32,7 +32,9 @@ const AdviceCase kCases[] = {
      "a.vexa:2: warning: constant name 'beef' reads as the hexadecimal number 0xbeef (48879), so it can never be "
      "used: every 'beef' in an operand is that number\n"
      "a.vexa:3: warning: label name 'add7' reads as the hexadecimal number 0xadd7 (44503), so it can never be used: "
-     "every 'add7' in an operand is that number\n"},
+     "every 'add7' in an operand is that number\n"
+     "a.vexa:4:3: error: Adress must be even\n"
+     "a.vexa:4:3: note: \"even\" means a multiple of 4 here\n"},
     {"load and store of another width",
      "code_start 80010000\nword counter 5;\nbyte flag 1;\nstring title \"ab\";\n"
      "LW t0, counter\nNOOP\nSH t0, flag\nLB t1, title\nLHU t2, counter\nSZW flag_lo(t0)\n", "--new", 0,
@@ -70,6 +72,16 @@ const AdviceCase kCases[] = {
      "Generation is over!\n20 bytes was generated\n4 bytes of variables was generated\n",
      "a.vexa:8: warning: LUI with 'buf_hi' and ORI with 'buf_lo' make 0x80029000, not 0x80019000: _hi counts on a "
      "low half that is added; pair ORI with _hd\n"},
+    {"labels that end like a half, named before they are defined",
+     "code_start 80010000\nconst back 12345678;\nok_hd: NOOP\nLA t0, back_hi\nLI t1, later_lo\nBEQZ t2, skip_hd\n"
+     "LW t3, ok_hd(t4)\nNOOP\nback_hi: NOOP\nlater_lo: NOOP\nskip_hd: NOOP\n", "--new", 0,
+     "Generation is over!\n36 bytes was generated\n",
+     "a.vexa:9: warning: label 'back_hi' is named before it is defined: a line read before then cannot know the name "
+     "and takes it for a half of 'back', one word without the label's address; define the label before its first use "
+     "or give it a name that does not end in _lo, _hi or _hd\n"
+     "a.vexa:10: warning: label 'later_lo' is named before it is defined: a line read before then cannot know the "
+     "name and takes it for a half of 'later', one word without the label's address; define the label before its "
+     "first use or give it a name that does not end in _lo, _hi or _hd\n"},
     {"variables over the code",
      "code_start 80010000\nvariables 80010004\ndword v 0;\nNOOP\nNOOP\n", "--new", 0,
      "Generation is over!\n8 bytes was generated\n4 bytes of variables was generated\n",
@@ -81,29 +93,37 @@ const AdviceCase kCases[] = {
     {"warnings silenced", "code_start 80010000\ndword d1 5;\n", "--new --no-warnings", 0,
      "Generation is over!\n4 bytes was generated\n", ""},
     {"tab", "code_start 80010000\n\tADDIU t0, t0, 1\n", "--new", 1, "Line 2 error\nInstruction name syntax error\n",
+     "a.vexa:2:1: error: Instruction name syntax error\n"
      "a.vexa:2: note: the line holds a tab; only spaces separate the words of a line\n"},
     {"byte-order mark", "\xEF\xBB\xBF" "code_start 80010000\n", "--new", 1,
      "Line 1 error\nInstruction name syntax error\n",
+     "a.vexa:1:1: error: Instruction name syntax error\n"
      "a.vexa:1: note: the file begins with a UTF-8 byte-order mark; save it without one\n"},
     {"GNU mnemonic", "code_start 80010000\nNOP\n", "--new", 1, "Line 2 error\nInstruction name syntax error\n",
+     "a.vexa:2:1: error: Instruction name syntax error\n"
      "a.vexa:2: note: 'NOP' is not an instruction here; write NOOP\n"},
     {"lower-case mnemonic", "code_start 80010000\naddu t0, t1, t2\n", "--new", 1,
      "Line 2 error\nInstruction name syntax error\n",
+     "a.vexa:2:1: error: Instruction name syntax error\n"
      "a.vexa:2: note: mnemonics are upper case: write ADDU for 'addu'\n"},
     {"GNU registers", "code_start 80010000\nADDU $2, zero, s8\n", "--new --diagnostics gnu", 1,
      "Line 2 error\nRegister 1 syntax error\nRegister 2 syntax error\nRegister 3 syntax error\n",
-     "a.vexa:2: error: Register 1 syntax error; Register 2 syntax error; Register 3 syntax error\n"
+     "a.vexa:2:6: error: Register 1 syntax error; Register 2 syntax error; Register 3 syntax error\n"
      "a.vexa:2: note: '$2' is not a register name here; write v0\n"
      "a.vexa:2: note: 'zero' is not a register name here; write zr\n"
      "a.vexa:2: note: 's8' is not a register name here; write fp\n"},
     {"decimal-looking number", "code_start 80010000\nbyte count 200;\n", "--new", 1,
      "Line 2 error\nValue exceeds the size of a variable\n",
+     "a.vexa:2:12: error: Value exceeds the size of a variable\n"
      "a.vexa:2: note: '200' is read as hexadecimal (512 in decimal): numbers are hexadecimal only; write c8 for "
      "decimal 200\n"},
     {"missing file to insert into", "code_start 80010000\nNOOP\n", "-o none.psx", 1, "Output file is not exist\n",
+     "none.psx: error: Output file is not exist\n"
      "vexa: none.psx: No such file or directory\n"
      "none.psx: note: there is no file none.psx to insert into; --new writes a new file\n"},
     {"notes silenced", "code_start 80010000\nNOP\n", "--new --no-warnings", 1,
+     "Line 2 error\nInstruction name syntax error\n", "a.vexa:2:1: error: Instruction name syntax error\n"},
+    {"errors silenced too", "code_start 80010000\nNOP\n", "--new --no-warnings --diagnostics none", 1,
      "Line 2 error\nInstruction name syntax error\n", ""},
 };
 
@@ -199,7 +219,9 @@ TEST(BuildAdvice, AFaultAfterTheCodeKeepsOnlyTheWarningsOfAFailedBuild) {
     EXPECT_EQ(r.out, "m11.vexa\n\nLine 2 error\nConstant name is not define\n");
     EXPECT_EQ(r.err,
               "m05.vexa:1: warning: label name 'bad' reads as the hexadecimal number 0xbad (2989), so it can never be "
-              "used: every 'bad' in an operand is that number\n");
+              "used: every 'bad' in an operand is that number\n"
+              "m11.vexa:2:15: error: Constant name is not define\n"
+              "m11.vexa:2:15: note: 'nothere' is not defined\n");
     EXPECT_EQ(ReadFile(dir.File("o.psx")), std::string(64, '\0'));
 }
 

@@ -139,7 +139,7 @@ TEST(BuildOutputs, UnwritableFileFailsTheBuildBeforeAnyWrite) {
                               dir.Path().string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "Output file is not exist\n");
-    EXPECT_EQ(r.err, "vexa: no/such/dir/a.sym: No such file or directory\n");
+    EXPECT_EQ(r.err, "no/such/dir/a.sym: error: Output file is not exist\nvexa: no/such/dir/a.sym: No such file or directory\n");
     EXPECT_EQ(ReadFile(dir.File("a.psx")), "EARLIER");
     EXPECT_FALSE(Exists(dir.File("a.lst")));
 }
@@ -161,25 +161,27 @@ TEST(BuildOutputs, GnuDiagnosticsOnStandardError) {
         std::string err;
     } cases[] = {
         {"build " + Quoted(single) + out + " --diagnostics gnu", "Line 2 error\nConstant name is not define\n",
-         single + ":2: error: Constant name is not define\n"},
+         single + ":2:8: error: Constant name is not define\n" + single + ":2:8: note: 'FOO' is not defined\n"},
         {"build " + Quoted(regs) + out + " --diagnostics gnu",
          "Line 1 error\nRegister 1 syntax error\nRegister 2 syntax error\nRegister 3 syntax error\n",
-         regs + ":1: error: Register 1 syntax error; Register 2 syntax error; Register 3 syntax error\n" + regs +
+         regs + ":1:5: error: Register 1 syntax error; Register 2 syntax error; Register 3 syntax error\n" + regs +
              ":1: note: register names are lower case: write t0 for 'T0'\n" + regs +
              ":1: note: register names are lower case: write t1 for 'T1'\n" + regs +
              ":1: note: register names are lower case: write t2 for 'T2'\n"},
         {"build " + Quoted(project) + out + " --diagnostics gnu",
          "b.vexa\n" + dir.Path().string() + "/\nLine 3 error\nConstant name is not define\n",
-         b + ":3: error: Constant name is not define\n"},
+         b + ":3:15: error: Constant name is not define\n" + b + ":3:15: note: 'MISSING' is not defined\n"},
         {"build " + Quoted(missingList) + out + " --diagnostics gnu",
          "not_there.vexa\n" + dir.Path().string() + "/\nInput file is not exist\n",
          dir.File("not_there.vexa") + ": error: Input file is not exist\nvexa: " + dir.File("not_there.vexa") +
              ": No such file or directory\n"},
         // The console keeps the list's path as written; the diagnostic names the file opened.
         {"build windows.prj" + out + " --diagnostics gnu", "c.vexa\nsub\\\nLine 1 error\nConstant name is not define\n",
-         "sub/c.vexa:1: error: Constant name is not define\n"},
+         "sub/c.vexa:1:15: error: Constant name is not define\nsub/c.vexa:1:15: note: 'MISSING' is not defined\n"},
         {"build " + Quoted(single) + out + " --diagnostics none", "Line 2 error\nConstant name is not define\n", ""},
-        {"build " + Quoted(single) + out, "Line 2 error\nConstant name is not define\n", ""},
+        // GNU lines are the default.
+        {"build " + Quoted(single) + out, "Line 2 error\nConstant name is not define\n",
+         single + ":2:8: error: Constant name is not define\n" + single + ":2:8: note: 'FOO' is not defined\n"},
     };
     for (const Case& c : cases) {
         CommandResult r = RunVexa(c.args, dir.Path().string());

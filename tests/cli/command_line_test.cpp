@@ -277,7 +277,7 @@ TEST(CommandLine, OptionValuesWithOrWithoutEquals) {
     }
     CommandResult r = RunVexa("build bad.vexa -o out.psx --new --diagnostics=gnu", dir.Path().string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "bad.vexa:1: error: Constant name is not define\n");
+    EXPECT_EQ(r.err, "bad.vexa:1:8: error: Constant name is not define\nbad.vexa:1:8: note: 'nothing' is not defined\n");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(ExeBuild, AHeaderThatIsRefusedSaysWhy) {
     };
     for (const Case& c : cases) {
         dir.Write("code.exe", c.bytes);
-        const CommandResult r = RunVexa("build main.vexa -o code.exe --exe", dir.Path().string());
+        const CommandResult r = RunVexa("build main.vexa -o code.exe --exe --diagnostics=none", dir.Path().string());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);

@@ -346,7 +346,7 @@ TEST(FullDisk, FailingWritesLeaveTheFileAsItWas) {
         {
             std::ofstream(image, std::ios::binary | std::ios::trunc) << c.image;
         }
-        std::vector<std::string> args = {"build", c.source, "-o", image};
+        std::vector<std::string> args = {"build", c.source, "-o", image, "--diagnostics=none"};
         if (!c.insert) args.push_back("--new");
         const CommandResult r = RunVexaProcess(args);
         if (c.succeeds) {
@@ -377,7 +377,7 @@ TEST(ReadOnlyDisk, OutputsThereCannotBeOpened) {
     ScratchDir sources;
     const std::string source = sources.Write("a.vexa", "file_index 80010000\ncode_start 80010000\nNOOP\n");
     for (const std::string& output : {disk.File("new.psx"), image}) {
-        std::vector<std::string> args = {"build", source, "-o", output};
+        std::vector<std::string> args = {"build", source, "-o", output, "--diagnostics=none"};
         if (output != image) args.push_back("--new");
         const CommandResult r = RunVexaProcess(args);
         EXPECT_EQ(r.exitCode, 1) << output;
@@ -413,7 +413,7 @@ TEST(FileSizeLimit, FailingWritesLeaveTheFileAsItWas) {
         for (const Case& c : cases) {
             const std::string label = std::string(c.name) + (ignoredByCaller ? ", SIGXFSZ ignored" : "");
             d.Write("image.psx", c.image);
-            std::vector<std::string> args = {"build", c.source, "-o", "image.psx"};
+            std::vector<std::string> args = {"build", c.source, "-o", "image.psx", "--diagnostics=none"};
             if (!c.insert) args.push_back("--new");
             ProcessOptions options;
             options.directory = d.Path().string();

@@ -35,7 +35,10 @@ void ExpectRefused(const ScratchDir& dir, const std::vector<RefusalCase>& cases)
         std::string label;
         for (const std::string& arg : c.args) label += arg + " ";
         const Files before = Snapshot(dir.Path());
-        const CommandResult r = RunVexaProcess(c.args, options);
+        // The reasons alone on standard error, without the error lines.
+        std::vector<std::string> args = c.args;
+        if (!args.empty() && args.front() == "build") args.push_back("--diagnostics=none");
+        const CommandResult r = RunVexaProcess(args, options);
         EXPECT_EQ(r.exitCode, 1) << label << r.signal;
         EXPECT_EQ(r.out, c.out) << label;
         EXPECT_EQ(r.err, c.err) << label;
@@ -154,7 +157,7 @@ TEST(Targets, FifoWithReaderIsWrittenThrough) {
     const ssize_t got = ::read(reader, bytes, sizeof bytes);
     EXPECT_EQ(std::string(bytes, static_cast<size_t>(std::max<ssize_t>(got, 0))), Words({0x27BD0004, 0}));
 
-    r = RunVexaProcess({"build", "a.vexa", "-o", "pipe"}, options);
+    r = RunVexaProcess({"build", "a.vexa", "-o", "pipe", "--diagnostics=none"}, options);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "Output file can't be written\n");
     EXPECT_EQ(r.err, "vexa: pipe: Illegal seek\n");

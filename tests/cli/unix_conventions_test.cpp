@@ -31,8 +31,8 @@ TEST(UnixConventions, StandardStreamsAndQuiet) {
         std::string image;  // out.psx afterwards; empty: not written
     } cases[] = {
         {"build - -o out.psx --new", "good.vexa", 0, kDone, "", kSpu},
-        {"build - -o out.psx --new --diagnostics gnu", "bad.vexa", 1, "Line 2 error\nConstant name is not define\n",
-         "<stdin>:2: error: Constant name is not define\n", ""},
+        {"build - -o out.psx --new", "bad.vexa", 1, "Line 2 error\nConstant name is not define\n",
+         "<stdin>:2:8: error: Constant name is not define\n<stdin>:2:8: note: 'nothing' is not defined\n", ""},
         // A source from standard input takes its files from the current directory.
         {"build - -o out.psx --new", "binc.vexa", 0, "Generation is over!\n8 bytes was generated\n", "",
          Words({0}) + "TTTT"},
@@ -40,8 +40,9 @@ TEST(UnixConventions, StandardStreamsAndQuiet) {
         {"build - -o - --new", "good.vexa", 0, kSpu, kDone, ""},
         {"build -q good.vexa -o out.psx --new", "/dev/null", 0, "", "", kSpu},
         {"build --quiet - -o - --new", "good.vexa", 0, kSpu, "", ""},
-        {"build -q bad.vexa -o out.psx --new", "/dev/null", 1, "Line 2 error\nConstant name is not define\n", "", ""},
-        {"build - -o out.psx --new", "/dev/null", 1, "Empty Input file\n", "", ""},
+        {"build -q bad.vexa -o out.psx --new --diagnostics none", "/dev/null", 1,
+         "Line 2 error\nConstant name is not define\n", "", ""},
+        {"build - -o out.psx --new", "/dev/null", 1, "Empty Input file\n", "<stdin>: error: Empty Input file\n", ""},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.File("out.psx"));
@@ -64,7 +65,8 @@ TEST(UnixConventions, TheListingAndTheNotesSeeTheSourceFromStandardInput) {
     EXPECT_EQ(ReadFile(dir.File("out.lst")), "00000000  27bdfffc           <stdin>:1  SPU\n");
     r = RunVexa("build - -o out.psx --new", dir.Path().string(), "nop.vexa");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "<stdin>:2: note: 'NOP' is not an instruction here; write NOOP\n");
+    EXPECT_EQ(r.err, "<stdin>:2:1: error: Instruction name syntax error\n"
+                     "<stdin>:2: note: 'NOP' is not an instruction here; write NOOP\n");
 }
 
 // Every file read, each once, as opened; spaces, '#' and '$' escaped; a

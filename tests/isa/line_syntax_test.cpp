@@ -100,6 +100,14 @@ TEST_F(Resolve, TryResolveReportsSuffixes) {
     EXPECT_FALSE(p.resolved);
     EXPECT_TRUE(p.suffix);
     EXPECT_FALSE(TryResolveValue(a.symbolTable, "").resolved);
+    // A name that is itself a symbol is no half, even beside the name without the suffix.
+    a.DefineConstant("lbl_lo", 0x12345678);
+    p = TryResolveValue(a.symbolTable, "lbl_lo");
+    EXPECT_TRUE(p.resolved);
+    EXPECT_FALSE(p.suffix);
+    EXPECT_EQ(p.kind, kConstant);
+    EXPECT_EQ(p.value, 0x12345678);
+    EXPECT_EQ(Value("lbl_lo", true), 0x12345678);
 }
 
 TEST_F(Resolve, BranchTargetsAndShiftArguments) {
@@ -124,27 +132,35 @@ TEST_F(Resolve, BranchTargetsAndShiftArguments) {
 }
 
 // A branch to a label is a signed 16-bit offset in words, from the line in
-// the code or from a patch's address; one word more would branch elsewhere.
+// the code or from a patch's address; one word more would branch elsewhere
+// ("Address of the jump is too large"), and an offset that no 16-bit field
+// takes is too large a value.
 TEST_F(Resolve, BranchOffsetsToLabelsFitSixteenSignedBits) {
     a.codeStart = 0x80040000;
+    enum Refusal { kNone, kTooFar, kTooLarge };
     struct Case {
         int32_t label;
         int32_t wordIndex;
         uint32_t patchAddress;
-        std::optional<int32_t> offset;
+        int32_t offset;
+        Refusal refusal;
     } cases[] = {
-        {0x8000, 0, 0, 0x7FFF},       {0x8001, 0, 0, std::nullopt},
-        {0, 0x7FFF, 0, -0x8000},      {0, 0x8000, 0, std::nullopt},
-        {0, 0, 0x80020000, 0x7FFF},   {0, 0, 0x8001FFFC, std::nullopt},
-        {0, 0, 0x8005FFFC, -0x8000},  {0, 0, 0x80060000, std::nullopt},
+        {0x8000, 0, 0, 0x7FFF, kNone},       {0x8001, 0, 0, 0, kTooFar},
+        {0, 0x7FFF, 0, -0x8000, kNone},      {0, 0x8000, 0, 0, kTooFar},
+        {0, 0, 0x80020000, 0x7FFF, kNone},   {0, 0, 0x8001FFFC, 0, kTooFar},
+        {0, 0, 0x8005FFFC, -0x8000, kNone},  {0, 0, 0x80060000, 0, kTooFar},
+        {0x10000, 0, 0, 0, kTooFar},         {0x10001, 0, 0, 0, kTooLarge},
+        {0, 0x10000, 0, 0, kTooLarge},       {0, 0, 0xFFFF0000, 0, kTooLarge},
     };
     for (const Case& c : cases) {
+        err = errStruct{};
         try {
             const int32_t offset = ComputeBranchOffset(Env(), c.label, kLabel, c.wordIndex, c.patchAddress);
-            EXPECT_EQ(std::optional<int32_t>(offset), c.offset) << c.label << " " << c.wordIndex;
+            EXPECT_EQ(c.refusal, kNone) << c.label << " " << c.wordIndex;
+            EXPECT_EQ(offset, c.offset) << c.label << " " << c.wordIndex;
         } catch (const errStruct& e) {
-            EXPECT_FALSE(c.offset.has_value()) << c.label << " " << c.wordIndex;
-            EXPECT_EQ(e.directiveError, 16);
+            EXPECT_EQ(e.directiveError, c.refusal == kTooFar ? 16 : 0) << c.label << " " << c.wordIndex;
+            EXPECT_EQ(e.valueError, c.refusal == kTooLarge ? 4 : 0) << c.label << " " << c.wordIndex;
         }
     }
 }

@@ -70,22 +70,25 @@ utf8_names_and_standard_streams)
   check "binary standard output" "0d0a08341a000934" "$(hex piped.psx)"
   check "console on standard error" "$(done_text 8)" "$(cat console.txt)"
   printf 'SPU\nLI t0, nothing\n' > bad.vexa
-  out=$(vexa build - -o x.psx --new --diagnostics gnu < bad.vexa 2>&1 || echo "status $?")
-  check "errors" "$(printf 'Line 2 error\r\nConstant name is not define\r\n<stdin>:2: error: Constant name is not define\r\nstatus 1')" "$out"
+  out=$(vexa build - -o x.psx --new < bad.vexa 2>&1 || echo "status $?")
+  check "errors" "$(printf '%s\r\n' 'Line 2 error' 'Constant name is not define' \
+    '<stdin>:2:8: error: Constant name is not define' "<stdin>:2:8: note: 'nothing' is not defined")"$'\n'"status 1" "$out"
   ;;
 concurrent_inserts)
-  # Builds that insert at once take turns under the file's lock.
-  head -c 64 /dev/zero > target.psx
-  for i in 0 1 2 3 4 5 6 7; do
-    printf 'file_index 80010000\ncode_start %08X\nADDIU t0, zr, %X\n' $((0x80010000 + i * 4)) "$i" > "p$i.vexa"
-  done
+  # 20 builds that insert at once take turns under the file's lock.
+  head -c 80 /dev/zero > target.psx
+  expected=""
   pids=()
-  for i in 0 1 2 3 4 5 6 7; do
+  for i in $(seq 0 19); do
+    printf 'file_index 80010000\ncode_start %08X\nADDIU t0, zr, %X\n' $((0x80010000 + i * 4)) "$i" > "p$i.vexa"
+    expected+=$(printf '%02x000824' "$i")
+  done
+  for i in $(seq 0 19); do
     vexa build "p$i.vexa" -o target.psx > "out$i.txt" 2>&1 &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || failures=$((failures + 1)); done
-  check "all patches" "0000082401000824020008240300082404000824050008240600082407000824" "$(hex target.psx | head -c 64)"
+  check "all patches" "$expected" "$(hex target.psx)"
   ;;
 *)
   echo "unknown case $1"

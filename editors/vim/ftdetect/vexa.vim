@@ -1,0 +1,2 @@
+" VEXA assembly sources.
+autocmd BufRead,BufNewFile *.vexa setfiletype vexa

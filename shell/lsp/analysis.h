@@ -1,0 +1,66 @@
+// The analysis of a build for the editor: what `vexa build` of a source or of
+// its project or packet list says (its errors and warnings, in the same
+// words and places) and what it leaves (the symbols with their values, the
+// address and words of every instruction line), with the open buffers read
+// in place of the files on disk and no output written. The editor features
+// see builds only through this interface.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/build_state.h"
+#include "shell/lsp/document_store.h"
+#include "shell/lsp/source_scan.h"
+
+namespace vexa::lsp {
+
+enum class Severity { Error = 1, Warning = 2 };
+
+struct FileDiagnostic {
+    std::string path;  // NormalPath; the list's own path for an error of the list
+    int32_t line = -1;  // line in the file, -1 for none
+    Severity severity = Severity::Error;
+    std::string message;  // the messages joined by "; ", as vexa build --diagnostics gnu prints them
+    std::vector<std::string> notes;  // the command line's notes on the likely cause
+};
+
+struct LineCode {
+    uint32_t address = 0;
+    std::vector<uint32_t> words;
+};
+
+struct NameFacts {
+    NameKind kind = NameKind::Constant;
+    int32_t value = 0;  // a constant's value; a label's or variable's address
+    uint32_t size = 0;  // of a variable, in bytes
+};
+
+// The result of one build of a module and the modules built with it.
+struct BuildFacts {
+    std::string inputPath;  // NormalPath of the source or list built
+    BuildMode mode = BuildMode::Single;
+    std::vector<std::string> modules;  // NormalPath of each module, in list order
+    std::vector<FileDiagnostic> diagnostics;
+    bool passed = false;  // every pass of every module passed
+    // Symbols by module path (a project's modules share one table, which
+    // every one of them names); the code of each line by module and line.
+    std::map<std::string, std::shared_ptr<const std::map<std::string, NameFacts>>> names;
+    std::map<std::string, std::map<uint32_t, LineCode>> code;
+};
+
+class Analysis {
+public:
+    virtual ~Analysis() = default;
+    // A build of `inputPath` (a source, or a .prj or .pkt list) with the
+    // documents' texts in place of their files.
+    virtual BuildFacts Analyse(const std::string& inputPath, const DocumentStore& documents) = 0;
+};
+
+// The analysis by the build driver, as vexa build runs it.
+std::unique_ptr<Analysis> MakeDriverAnalysis();
+
+}  // namespace vexa::lsp

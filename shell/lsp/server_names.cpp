@@ -1,0 +1,288 @@
+// The server's answers about names and lines: hover, definition,
+// references, rename and the symbols of a document and of the workspace.
+#include <cstdio>
+
+#include "isa/disassembler.h"
+#include "isa/instruction_table.h"
+#include "isa/line_syntax.h"
+#include "isa/registers_keywords.h"
+#include "shell/lsp/file_uri.h"
+#include "shell/lsp/language_facts.h"
+#include "shell/lsp/request_params.h"
+#include "shell/lsp/server.h"
+
+namespace vexa::lsp {
+namespace {
+
+std::string Hex8(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+std::string Hex8Lower(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return text;
+}
+
+std::string_view KindName(NameKind kind) {
+    switch (kind) {
+        case NameKind::Label: return "label";
+        case NameKind::Variable: return "variable";
+        default: return "constant";
+    }
+}
+
+int SymbolKindOf(NameKind kind) {
+    switch (kind) {
+        case NameKind::Label: return 12;  // Function
+        case NameKind::Variable: return 13;  // Variable
+        default: return 14;  // Constant
+    }
+}
+
+std::string FileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name at a place and the definitions of its scope.
+struct NameAt {
+    std::string name;
+    std::vector<std::string> scope;
+    std::map<std::string, NameDefinition> definitions;
+    const NameDefinition* definition = nullptr;
+};
+
+std::optional<NameAt> NameAtPlace(Workspace& workspace, const Place& place) {
+    if (!place.token || place.token->kind != TokenKind::Name) return std::nullopt;
+    NameAt at;
+    at.scope = workspace.ScopeOf(place.path);
+    at.definitions = workspace.DefinitionsIn(at.scope);
+    bool defined = false;
+    const std::string_view text = TokenText(place.module->Line(place.line), *place.token);
+    at.name = std::string(NameOfUse(text, [&](std::string_view n) { return at.definitions.count(std::string(n)) > 0; },
+                                    defined));
+    if (defined) at.definition = &at.definitions.at(at.name);
+    return at;
+}
+
+// Every token of the scope that names `name`, its range cut to the name.
+template <typename Visit>
+void ForEachUse(Workspace& workspace, const NameAt& at, bool withDefinitions, Visit visit) {
+    const auto isDefined = [&](std::string_view n) { return at.definitions.count(std::string(n)) > 0; };
+    for (const std::string& path : at.scope) {
+        const std::shared_ptr<const ScannedModule> module = workspace.Scan(path);
+        if (!module) continue;
+        for (const SourceToken& token : module->tokens) {
+            if (token.kind != TokenKind::Name || (token.definition && !withDefinitions)) continue;
+            bool defined = false;
+            const std::string_view name = NameOfUse(TokenText(module->Line(token.line), token), isDefined, defined);
+            if (!defined || name != at.name) continue;
+            SourceToken cut = token;
+            cut.length = static_cast<uint32_t>(name.size());
+            visit(*module, cut);
+        }
+    }
+}
+
+const NameFacts* FactsOfName(Workspace& workspace, const std::string& path, const std::string& name) {
+    const BuildFacts* facts = workspace.FactsOf(path);
+    if (!facts) return nullptr;
+    const auto names = facts->names.find(path);
+    if (names == facts->names.end() || !names->second) return nullptr;
+    const auto found = names->second->find(name);
+    return found == names->second->end() ? nullptr : &found->second;
+}
+
+// Why a text cannot be the new name of a symbol, or nothing.
+std::optional<std::string> RenameProblem(const std::string& name, const NameAt& at) {
+    if (name.empty()) return "a name cannot be empty";
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) <= ' ' || std::string_view(" $(),;#:\"@").find(c) != std::string_view::npos) {
+            return "'" + name + "' holds a character that ends a name";
+        }
+    }
+    if (ParseHexNumber(name) || IsEmptyNumber(name)) return "'" + name + "' reads as a number";
+    if (RegisterNumber(name) >= 0) return "'" + name + "' is a register";
+    if (FindMnemonic(name) != kEndMarkerIndex) return "'" + name + "' is a mnemonic";
+    if (FindKeyword(name) != kNoKeyword || name == "default" || name == "shared") return "'" + name + "' is a keyword";
+    if (at.definitions.count(name) && name != at.name) return "'" + name + "' names another symbol";
+    return std::nullopt;
+}
+
+}  // namespace
+
+Json Server::Hover(const Json& params) {
+    const std::optional<Place> place = PlaceOf(workspace_, params, units_);
+    if (!place || !place->token) return nullptr;
+    const SourceToken& token = *place->token;
+    const std::string_view line = place->module->Line(place->line);
+    const std::string_view text = TokenText(line, token);
+    std::string value;
+    switch (token.kind) {
+        case TokenKind::Number: {
+            value = NumberReadings(ParseHexNumber(text).value_or(0));
+            if (token.definition) value += "\n\n`" + std::string(text) + "` reads as this number, never as a name";
+            break;
+        }
+        case TokenKind::Register: {
+            const int32_t number = RegisterNumber(text);
+            value = "register `" + std::string(text) + "` = " + std::to_string(number) + ": " +
+                    std::string(RegisterUse(number));
+            break;
+        }
+        case TokenKind::Directive: {
+            const int32_t keyword = FindKeyword(text);
+            value = "`" + std::string(text) + " " + std::string(DirectiveForm(keyword)) + "`: " +
+                    std::string(DirectiveUse(keyword));
+            break;
+        }
+        case TokenKind::Mnemonic: {
+            value = IsPseudoRow(token.row) ? "pseudo-instruction" : "instruction";
+            for (const OperandForm& form : OperandFormsOf(token.row)) value += "\n\n`" + FormText(token.row, form) + "`";
+            const BuildFacts* facts = workspace_.FactsOf(place->path);
+            if (facts) {
+                const auto module = facts->code.find(place->path);
+                if (module != facts->code.end()) {
+                    const auto code = module->second.find(place->line);
+                    if (code != module->second.end()) {
+                        value += "\n\naddress " + Hex8(code->second.address) + ":";
+                        for (uint32_t word : code->second.words) value += " " + Hex8Lower(word);
+                        if (IsPseudoRow(token.row) || code->second.words.size() > 1) {
+                            value += "\n\nbuilds to:";
+                            for (uint32_t word : code->second.words) value += "\n    " + DisassembleWord(word);
+                        }
+                    }
+                }
+            }
+            break;
+        }
+        case TokenKind::Name: {
+            const std::optional<NameAt> at = NameAtPlace(workspace_, *place);
+            if (!at || !at->definition) {
+                value = "`" + std::string(text) + "`: no constant, label or variable of this name";
+                break;
+            }
+            value = std::string(KindName(at->definition->token.nameKind)) + " `" + at->name + "`";
+            if (const NameFacts* facts = FactsOfName(workspace_, place->path, at->name)) {
+                value += facts->kind == NameKind::Constant ? "\n\nvalue " : "\n\naddress ";
+                value += Hex8(static_cast<uint32_t>(facts->value));
+                if (facts->kind == NameKind::Constant) value += " (" + NumberReadings(static_cast<uint32_t>(facts->value)) + ")";
+                if (facts->size != 0) value += "\n\nsize " + std::to_string(facts->size) + " bytes";
+            }
+            value += "\n\ndefined in " + FileName(at->definition->path) + ":" + std::to_string(at->definition->token.line + 1);
+            break;
+        }
+        default:
+            return nullptr;
+    }
+    return Json{{"contents", {{"kind", "markdown"}, {"value", value}}}, {"range", TokenRange(*place->module, token, units_)}};
+}
+
+Json Server::Definition(const Json& params) {
+    const std::optional<Place> place = PlaceOf(workspace_, params, units_);
+    if (!place) return nullptr;
+    const std::optional<NameAt> at = NameAtPlace(workspace_, *place);
+    if (!at || !at->definition) return nullptr;
+    const std::shared_ptr<const ScannedModule> module = workspace_.Scan(at->definition->path);
+    if (!module) return nullptr;
+    return LocationJson(*module, at->definition->token, units_);
+}
+
+Json Server::References(const Json& params) {
+    const std::optional<Place> place = PlaceOf(workspace_, params, units_);
+    if (!place) return nullptr;
+    const std::optional<NameAt> at = NameAtPlace(workspace_, *place);
+    if (!at || !at->definition) return Json::array();
+    bool withDeclaration = true;
+    if (params.contains("context") && params["context"].is_object()) {
+        withDeclaration = params["context"].value("includeDeclaration", true);
+    }
+    Json locations = Json::array();
+    ForEachUse(workspace_, *at, withDeclaration, [&](const ScannedModule& module, const SourceToken& token) {
+        locations.push_back(LocationJson(module, token, units_));
+    });
+    return locations;
+}
+
+Json Server::PrepareRename(const Json& params) {
+    const std::optional<Place> place = PlaceOf(workspace_, params, units_);
+    if (!place) return nullptr;
+    const std::optional<NameAt> at = NameAtPlace(workspace_, *place);
+    if (!at || !at->definition) throw RequestRefused("only a constant, label or variable can be renamed");
+    SourceToken cut = *place->token;
+    const std::string_view text = TokenText(place->module->Line(place->line), cut);
+    if (text.substr(0, at->name.size()) != at->name) return nullptr;
+    cut.length = static_cast<uint32_t>(at->name.size());
+    return Json{{"range", TokenRange(*place->module, cut, units_)}, {"placeholder", at->name}};
+}
+
+Json Server::Rename(const Json& params) {
+    const std::string newName = StringMember(params, "newName");
+    const std::optional<Place> place = PlaceOf(workspace_, params, units_);
+    if (!place) return nullptr;
+    const std::optional<NameAt> at = NameAtPlace(workspace_, *place);
+    if (!at || !at->definition) throw RequestRefused("only a constant, label or variable can be renamed");
+    if (const std::optional<std::string> problem = RenameProblem(newName, *at)) {
+        throw RequestRefused("cannot rename " + at->name + ": " + *problem);
+    }
+    Json changes = Json::object();
+    ForEachUse(workspace_, *at, true, [&](const ScannedModule& module, const SourceToken& token) {
+        const Document* open = workspace_.Documents().FindByPath(module.path);
+        const std::string uri = open ? open->uri : UriOfPath(module.path);
+        changes[uri].push_back({{"range", TokenRange(module, token, units_)}, {"newText", newName}});
+    });
+    return Json{{"changes", std::move(changes)}};
+}
+
+Json Server::DocumentSymbols(const Json& params) {
+    const std::optional<std::string> path = PathOfUri(UriOf(params));
+    if (!path) return nullptr;
+    const std::shared_ptr<const ScannedModule> module = workspace_.Scan(NormalPath(*path));
+    if (!module) return nullptr;
+    Json symbols = Json::array();
+    for (const SourceToken& token : module->tokens) {
+        if (!token.definition || token.kind != TokenKind::Name) continue;
+        symbols.push_back({{"name", std::string(TokenText(module->Line(token.line), token))},
+                           {"detail", std::string(KindName(token.nameKind))},
+                           {"kind", SymbolKindOf(token.nameKind)},
+                           {"range", LineRange(*module, token.line, units_)},
+                           {"selectionRange", TokenRange(*module, token, units_)}});
+    }
+    return symbols;
+}
+
+Json Server::WorkspaceSymbols(const Json& params) {
+    std::string query = params.is_object() && params.contains("query") && params["query"].is_string()
+                            ? params["query"].get<std::string>()
+                            : std::string();
+    const auto lower = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    };
+    query = lower(query);
+    std::set<std::string> paths;
+    for (const BuildFacts* facts : workspace_.AllFacts()) paths.insert(facts->modules.begin(), facts->modules.end());
+    for (const Document* d : workspace_.Documents().All()) paths.insert(d->path);
+    Json symbols = Json::array();
+    for (const std::string& path : paths) {
+        const std::shared_ptr<const ScannedModule> module = workspace_.Scan(path);
+        if (!module) continue;
+        for (const SourceToken& token : module->tokens) {
+            if (!token.definition || token.kind != TokenKind::Name) continue;
+            const std::string name(TokenText(module->Line(token.line), token));
+            if (!query.empty() && lower(name).find(query) == std::string::npos) continue;
+            symbols.push_back({{"name", name},
+                               {"kind", SymbolKindOf(token.nameKind)},
+                               {"location", LocationJson(*module, token, units_)},
+                               {"containerName", FileName(path)}});
+        }
+    }
+    return symbols;
+}
+
+}  // namespace vexa::lsp
