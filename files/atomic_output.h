@@ -5,7 +5,9 @@
 // its whole new contents. The new file has no name until just before the
 // rename where the system allows it, and otherwise a short unpredictable one
 // (".vx" and 16 hexadecimal digits) that is created exclusively. A device or a
-// FIFO cannot be replaced and is written through.
+// FIFO cannot be replaced and is written through. On Windows (the
+// _windows.cpp file) the new file keeps the old one's attributes, its access
+// rights being those its directory gives a new file.
 #pragma once
 
 #include <sys/stat.h>
@@ -39,7 +41,6 @@ public:
 private:
     NativeFile fd_ = kNoFile;
 };
-
 
 // The output path that names the standard output, and its name in messages.
 // The standard output is written through, from where it stands.

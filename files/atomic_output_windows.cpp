@@ -283,6 +283,15 @@ struct OutputFileWriter {
                 return false;
             }
         }
+        if (existed) {
+            // Hidden, system, archive and the like; read-only was refused at the start.
+            FILE_BASIC_INFO basic{};
+            if (::GetFileInformationByHandleEx(Target().file_.Get(), FileBasicInfo, &basic, sizeof basic)) {
+                FILE_BASIC_INFO fresh{};
+                fresh.FileAttributes = basic.FileAttributes & ~FILE_ATTRIBUTE_READONLY;
+                ::SetFileInformationByHandle(file.Get(), FileBasicInfo, &fresh, sizeof fresh);
+            }
+        }
         if (!::FlushFileBuffers(file.Get())) {
             reason = FailedWith(ErrnoOfLastError());
             return false;

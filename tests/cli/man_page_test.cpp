@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "support/run_command.h"
@@ -29,16 +28,20 @@ TEST(ManPage, CoversEveryCommandAndOption) {
     const CommandResult help = RunVexa("help");
     ASSERT_EQ(help.exitCode, 0);
     std::set<std::string> commands;
-    const std::regex command("\n  vexa ([a-z]+)");
-    for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), command); it != std::sregex_iterator(); ++it) {
-        commands.insert((*it)[1]);
+    for (size_t at = help.out.find("\n  vexa "); at != std::string::npos; at = help.out.find("\n  vexa ", at + 1)) {
+        const size_t start = at + 8;
+        commands.insert(help.out.substr(start, help.out.find_first_not_of("abcdefghijklmnopqrstuvwxyz", start) - start));
     }
     EXPECT_GE(commands.size(), 6u);
     for (const std::string& name : commands) EXPECT_NE(page.find(".SS vexa " + name + "\n"), std::string::npos) << name;
+    // Every --option the help names.
     std::set<std::string> options;
-    const std::regex option("--[a-z][a-z-]*[a-z]");
-    for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option); it != std::sregex_iterator(); ++it) {
-        options.insert(it->str());
+    for (size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+        size_t end = help.out.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        if (end == std::string::npos) end = help.out.size();
+        while (end > at + 2 && help.out[end - 1] == '-') --end;
+        if (end > at + 2) options.insert(help.out.substr(at, end - at));
+        at = end - 2;
     }
     EXPECT_GE(options.size(), 15u);
     for (const std::string& name : options) EXPECT_NE(page.find(Escaped(name)), std::string::npos) << name;
