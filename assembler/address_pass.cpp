@@ -88,11 +88,8 @@ void AddressPass(Assembler& a) {
                 const int32_t column = statement.column + 1;
                 const SourcePlace at{module.StoreLine(statement), column,
                                      column + std::max<int32_t>(static_cast<int32_t>(name.size()), 1)};
-                if (const Symbol* first = a.LookupSymbol(name)) {
-                    a.err.subject.assign(name);
-                    a.RaiseRedefinition(&errStruct::constantError, 3, at, *first);
-                }
-                a.DefineLabel(name, here, at);
+                if (a.LookupSymbol(name)) a.RaiseRedefinition(&errStruct::constantError, 3, at, name);
+                a.DefineLabel(name, here);
                 ++a.labelCount;
                 continue;
             }
@@ -102,7 +99,7 @@ void AddressPass(Assembler& a) {
             const std::string_view text = module.TextOf(statement);
             a.err.column = statement.column + 1;
             a.err.endColumn = a.err.column + static_cast<int32_t>(InstructionTable[statement.index].name.size());
-            const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, text.data(), statement.textColumn};
+            const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, text, statement.textColumn};
             InstructionRecord record;
             InstructionRecord lui;
             const bool twoWords = ParseOperands(env, statement.index, text, BuildContext(here, 0), record, lui);

@@ -1,6 +1,10 @@
 // Raising, the two text helpers and the per-build reset.
 #include "assembler/assembler.h"
 
+#include <algorithm>
+
+#include "isa/registers_keywords.h"
+
 namespace vexa {
 
 void Assembler::Raise(int32_t errStruct::*field, int32_t code, int32_t line, int32_t kind) {
@@ -8,13 +12,69 @@ void Assembler::Raise(int32_t errStruct::*field, int32_t code, int32_t line, int
 }
 
 void Assembler::RaiseRedefinition(int32_t errStruct::*field, int32_t code, const SourcePlace& at,
-                                  const Symbol& first) {
+                                  std::string_view name) {
+    const SourcePlace first = FirstDefinition(*this, name);
+    err.subject.assign(name);
     err.column = at.column;
     err.endColumn = at.endColumn;
-    err.relatedLine = first.definition.line;
-    err.relatedColumn = first.definition.column;
-    err.relatedEndColumn = first.definition.endColumn;
+    err.relatedLine = first.line;
+    err.relatedColumn = first.column;
+    err.relatedEndColumn = first.endColumn;
     Raise(field, code, at.line);
+}
+
+namespace {
+
+SourcePlace PlaceIn(const SourceModule& module, const Statement& statement, std::string_view text,
+                    std::string_view token) {
+    const int32_t column = statement.textColumn + static_cast<int32_t>(token.data() - text.data()) + 1;
+    return {module.StoreLine(statement), column, column + static_cast<int32_t>(std::max<size_t>(token.size(), 1))};
+}
+
+// The name tokens of a const or faddr line: names and values alternate,
+// separated by spaces and commas, up to the ';'.
+SourcePlace ConstantDefinition(const SourceModule& module, const Statement& statement, std::string_view name) {
+    const std::string_view text = module.TextOf(statement);
+    bool namePosition = true;
+    size_t i = 0;
+    while (i < text.size() && text[i] != ';') {
+        if (text[i] == ' ' || text[i] == ',') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != ';') ++end;
+        if (namePosition && text.substr(i, end - i) == name) return PlaceIn(module, statement, text, text.substr(i, end - i));
+        namePosition = !namePosition;
+        i = end;
+    }
+    return {};
+}
+
+}  // namespace
+
+SourcePlace FirstDefinition(const Assembler& a, std::string_view name) {
+    for (const SourceModule& module : a.modules) {
+        for (uint32_t index : module.directives) {
+            const Statement& statement = module.statements[index];
+            if (statement.index != kConst && statement.index != kFaddr) continue;
+            const SourcePlace place = ConstantDefinition(module, statement, name);
+            if (place.line >= 0) return place;
+        }
+    }
+    for (const std::vector<VariableRecord>* records : {&a.variables, &a.includedFiles}) {
+        for (const VariableRecord& v : *records) {
+            if (v.name == name) return {v.line, v.column, v.endColumn};
+        }
+    }
+    for (const SourceModule& module : a.modules) {
+        for (const Statement& statement : module.statements) {
+            if (statement.kind == StatementKind::Label && module.TextOf(statement) == name) {
+                return PlaceIn(module, statement, module.TextOf(statement), module.TextOf(statement));
+            }
+        }
+    }
+    return {};
 }
 
 void Assembler::RequireMore(std::string_view& text, int32_t line) {

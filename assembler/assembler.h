@@ -105,19 +105,13 @@ public:
 
     // Symbols.
     const Symbol* LookupSymbol(std::string_view name) const { return symbolTable.Find(name); }
-    void DefineConstant(std::string_view name, int32_t value, const SourcePlace& at = {}) {
-        symbolTable.Define(name, value, kConstant, at);
-    }
-    void DefineLabel(std::string_view name, int32_t wordIndex, const SourcePlace& at = {}) {
-        symbolTable.Define(name, wordIndex, kLabel, at);
-    }
-    void DefineVariable(std::string_view name, int32_t address, const SourcePlace& at = {}) {
-        symbolTable.Define(name, address, kVariable, at);
-    }
-    // Raises a redefinition of `name` at `at`, with the first definition as
-    // the related place.
+    void DefineConstant(std::string_view name, int32_t value) { symbolTable.Define(name, value, kConstant); }
+    void DefineLabel(std::string_view name, int32_t wordIndex) { symbolTable.Define(name, wordIndex, kLabel); }
+    void DefineVariable(std::string_view name, int32_t address) { symbolTable.Define(name, address, kVariable); }
+    // Raises a redefinition of `name` at `at`, with its first definition
+    // (FirstDefinition) as the related place.
     [[noreturn]] void RaiseRedefinition(int32_t errStruct::*field, int32_t code, const SourcePlace& at,
-                                        const Symbol& first);
+                                        std::string_view name);
 
     // Raising: sets kind, the field's code and the line, then throws a copy
     // of the working record.
@@ -134,6 +128,11 @@ public:
 };
 
 bool IsInPsxRam(uint32_t address);
+
+// Where `name` is first defined, read from the statements and records: as a
+// constant, else a variable or included file, else a label (the order in
+// which the passes define them); line -1 when it is not defined.
+SourcePlace FirstDefinition(const Assembler& a, std::string_view name);
 
 // An address without its segment bits.
 constexpr uint32_t PlainAddress(uint32_t address) { return address & 0x0FFFFFFFu; }

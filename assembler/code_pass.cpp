@@ -88,7 +88,9 @@ struct CodeWriter {
     LoadDelay delay;
     size_t nextRecord;
     uint32_t nextWord;
-    size_t textLength = 0;  // of the operand text of the line being written
+    bool lastJumps = false;  // the last word written jumps or branches
+    size_t nextExitLoad = 0;  // in module.exitLoads
+    std::vector<CodeHazard> hazards = {};
 
     // The load-delay check, the marks of the word, then the word itself. A
     // load-delay fault is placed at the operand that names the register.
@@ -97,21 +99,43 @@ struct CodeWriter {
         const bool faulted = err.instructionError == 3;
         delay.Check(record, err, here);
         if (!faulted && err.instructionError == 3) {
-            env.MarkAlways(FindRegisterToken(std::string_view(env.text, textLength), loaded));
+            env.MarkAlways(FindRegisterToken(env.text, loaded));
         }
         if (HasMarks(err)) env.ThrowMarked(kBuildError);
         if (a.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
-        StoreWord(codeBytes + 4 * size_t{nextWord++}, PackWord(record));
+        const uint32_t word = PackWord(record);
+        StoreWord(codeBytes + 4 * size_t{nextWord++}, word);
+        if (a.searchWarnings) FindHazards(record, word, static_cast<uint16_t>(here.line - module.StoreLine(0)));
     }
 
-    // A load-delay fault in a run: the register's place, and the load's
-    // place, which the delay holds.
-    [[noreturn]] void DelayFault(uint32_t moduleLine, int32_t column, int32_t length) {
+    // What the warnings name about a word written here, and a jump or
+    // branch after the last word of a run that jumps.
+    void FindHazards(const InstructionRecord& record, uint32_t word, uint16_t moduleLine) {
+        const bool jumps = IsJumpOrBranchWord(word);
+        if (jumps && lastJumps) hazards.push_back({moduleLine, HazardKind::JumpInDelaySlot, 0});
+        lastJumps = jumps;
+        if (record.index == kRowADDIU && IsStackStepWord(word) && (word & 7u) != 0) {
+            hazards.push_back({moduleLine, HazardKind::StackStep, static_cast<int16_t>(word & 0xFFFFu)});
+        }
+        if (IsBranchRow(InstructionTable[record.index]) && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
+            hazards.push_back({moduleLine, HazardKind::WrappingOffset, record.op3});
+        }
+    }
+
+    // A load-delay fault in a run, at the place the reader found for it;
+    // after a load in the module before, at the run's operands, the load's
+    // place unknown.
+    [[noreturn]] void DelayFault(uint16_t moduleLine, uint16_t textColumn) {
         ClearLineMarks(err);
         err.instructionError = 3;
-        delay.MarkLoad(err);
-        err.column = column + 1;
-        err.endColumn = err.column + std::max<int32_t>(length, 1);
+        const DelayPlace* place = module.DelayFaultAt(moduleLine);
+        if (place != nullptr) {
+            delay.loadedRegister = place->loaded;
+            delay.load = ModulePlace(place->loadLine, place->loadColumn, place->loadLength);
+            delay.MarkLoad(err);
+        }
+        err.column = (place != nullptr ? place->column : textColumn) + 1;
+        err.endColumn = err.column + std::max<int32_t>(place != nullptr ? place->length : 0, 1);
         const OperandEnv env{a.symbolTable, err, module.StoreLine(moduleLine), a.codeStart, kBuildError};
         env.ThrowMarked(kBuildError);
     }
@@ -120,17 +144,9 @@ struct CodeWriter {
         const WordRun& run = module.runs[statement.offset];
         const int32_t loaded = delay.loadedRegister;
         if (loaded > 0 && loaded < 32 && ((run.firstUses >> loaded) & 1u) != 0) {
-            const std::string_view first = module.FirstTextOf(run);
-            const std::string_view token = FindRegisterToken(first, loaded);
-            const size_t at = token.empty() ? 0 : static_cast<size_t>(token.data() - first.data());
-            DelayFault(statement.moduleLine, run.firstTextColumn + static_cast<int32_t>(at),
-                       static_cast<int32_t>(token.size()));
+            DelayFault(statement.moduleLine, statement.textColumn);
         }
-        if (run.faultLine >= 0) {
-            delay.loadedRegister = run.faultRegister;
-            delay.load = ModulePlace(run.faultLoadLine, run.faultLoadColumn, run.faultLoadLength);
-            DelayFault(static_cast<uint32_t>(run.faultLine), run.faultColumn, run.faultLength);
-        }
+        if (run.faultLine >= 0) DelayFault(static_cast<uint16_t>(run.faultLine), 0);
         char* out = codeBytes + 4 * size_t{nextWord};
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(out, module.words.data() + run.firstWord, 4 * size_t{run.words});
@@ -143,9 +159,17 @@ struct CodeWriter {
             }
         }
         nextWord += run.words;
+        if (lastJumps && (run.jumps & kFirstJumps) != 0 && a.searchWarnings) {
+            hazards.push_back({statement.moduleLine, HazardKind::JumpInDelaySlot, 0});
+        }
+        lastJumps = (run.jumps & kLastJumps) != 0;
         delay.loadedRegister = run.exitLoad;
         delay.nextLoadedRegister = 0;
-        delay.load = ModulePlace(run.exitLoadLine, run.exitLoadColumn, run.exitLoadLength);
+        delay.load = {};
+        if (run.exitLoad != 0 && nextExitLoad < module.exitLoads.size()) {
+            const DelayPlace& exit = module.exitLoads[nextExitLoad++];
+            delay.load = ModulePlace(exit.loadLine, exit.loadColumn, exit.loadLength);
+        }
         delay.nextLoad = {};
     }
 
@@ -167,10 +191,9 @@ struct CodeWriter {
         const int32_t word = static_cast<int32_t>(nextWord);
         const std::string_view text = module.TextOf(statement);
         const WordPlace here = PlaceOf(statement);
-        textLength = text.size();
         ClearLineMarks(err);
         PlaceAtStatement(err, here);
-        const OperandEnv env{a.symbolTable, err, line, a.codeStart, kBuildError, text.data(), statement.textColumn};
+        const OperandEnv env{a.symbolTable, err, line, a.codeStart, kBuildError, text, statement.textColumn};
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
             InstructionRecord record;
@@ -241,9 +264,10 @@ void CodePass(Assembler& a) {
             CodeWriter writer{a, module, a.codeBytes.Data(), a.wordLines, start, {}, 0, module.firstWord};
             writer.delay.loadedRegister = entering[m];
             writer.Module();
-            if (warnings) warnings->Search(m);
             // The module's words are in the code now.
             SourceModule& done = a.modules[m];
+            done.hazards.insert(done.hazards.end(), writer.hazards.begin(), writer.hazards.end());
+            if (warnings) warnings->Search(m);
             done.runs = {};
             done.words = {};
             done.wordLines = {};

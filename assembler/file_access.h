@@ -1,6 +1,6 @@
 // What the assembler needs from the file system: the path rule, the size
-// of an included or patch file and the texts that stand for sources. The
-// files layer provides it.
+// of an included or patch file, the texts that stand for sources and the
+// modules kept from earlier reads. The files layer provides it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string_view>
 
 namespace vexa {
+
+struct SourceModule;
 
 class FileAccess {
 public:
@@ -25,6 +27,16 @@ public:
     // Why a source that stands for a file could not be read (the standard
     // input, read by the front end), or null when nothing failed.
     virtual const std::string* SourceFailure(const std::string& /*path*/) const { return nullptr; }
+    // A module read before from the text the source has now, copied into
+    // `module` in place of cutting the text into statements again (a
+    // server that builds after every edit keeps the modules that did not
+    // change); false to read the source. Called from the loading threads.
+    virtual bool CopyReadModule(const std::string& /*path*/, bool /*keepWordLines*/, SourceModule& /*module*/) const {
+        return false;
+    }
+    // Told about each module just read from `text`, before any pass has
+    // changed it. Called from the loading threads.
+    virtual void ModuleRead(const SourceModule& /*module*/, std::string_view /*text*/, bool /*keepWordLines*/) const {}
 };
 
 }  // namespace vexa

@@ -52,7 +52,7 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
     const uint32_t codeSkipped = a.lineCount - a.instructionLines + a.labelCount;
     const int32_t word = line - static_cast<int32_t>(codeSkipped) + static_cast<int32_t>(a.extraWords);
     const OperandContext context = BuildContext(word, patch.address);
-    const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, patch.text.data(), patch.textColumn};
+    const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, patch.text, patch.textColumn};
 
     // As the address pass: a record for pseudo-instruction and load/store
     // lines, which must be one word; a label taken off any other line.
@@ -72,11 +72,8 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
         if (FrontLabel(rest, label, after, row)) {
             env.MarkAlways(label);
             const SourcePlace at{line, a.err.column, a.err.endColumn};
-            if (const Symbol* first = a.LookupSymbol(label)) {
-                a.err.subject.assign(label);
-                a.RaiseRedefinition(&errStruct::constantError, 3, at, *first);
-            }
-            a.DefineLabel(label, word, at);
+            if (a.LookupSymbol(label)) a.RaiseRedefinition(&errStruct::constantError, 3, at, label);
+            a.DefineLabel(label, word);
             rest = after;
         }
     }
@@ -105,7 +102,7 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
 void FinalisePatches(Assembler& a) {
     for (PatchRecord& patch : a.patches) {
         const int32_t line = patch.line;
-        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, patch.text.data(), patch.textColumn};
+        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, patch.text, patch.textColumn};
         std::string_view text(patch.text);
         ResolvedValue address = ResolveValue(env, NextToken(text), false);
         if (address.kind == kLabel || address.kind == kVariable) a.Raise(&errStruct::directiveError, 14, line);

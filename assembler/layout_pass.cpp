@@ -22,11 +22,11 @@ struct Layout {
     Assembler& a;
     std::string_view text;  // the line after the keyword
     int32_t line;
-    const char* textStart;  // of the whole text, which `text` is cut from
+    std::string_view whole;  // the whole text, which `text` is cut from
     int32_t textColumn;     // where it begins in its line, from 0
 
     [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { a.Raise(field, code, line); }
-    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError, textStart, textColumn}; }
+    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError, whole, textColumn}; }
     // Makes the token, a view into the text, the place of the next error.
     void Mark(std::string_view token) const { Env().MarkAlways(token); }
     SourcePlace PlaceOf(std::string_view token) const {
@@ -67,19 +67,17 @@ struct Layout {
         std::string_view name;
         NameValueList(
             [&](std::string_view token) {
-                if (const Symbol* first = a.LookupSymbol(token)) {
+                if (a.LookupSymbol(token)) {
                     a.err.name.assign(token);
-                    a.err.subject.assign(token);
-                    a.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), *first);
+                    a.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), token);
                 }
                 name = token;
             },
             [&](std::string_view token) {
-                const SourcePlace at = PlaceOf(name);
                 Mark(token);
                 auto value = ParseHexNumber(token);
                 if (!value) Fail(&errStruct::valueError, 1);
-                a.DefineConstant(name, static_cast<int32_t>(*value), at);
+                a.DefineConstant(name, static_cast<int32_t>(*value));
             });
     }
 
@@ -231,7 +229,7 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
             a.err.endColumn = a.err.column + (statement.index < KeywordTable.size()
                                                   ? static_cast<int32_t>(KeywordTable[statement.index].size())
                                                   : 1);
-            Layout layout{a, text, line, text.data(), statement.textColumn};
+            Layout layout{a, text, line, text, statement.textColumn};
             switch (statement.index) {
                 case kConst:
                 case kFaddr: layout.Constants(); break;
@@ -291,15 +289,11 @@ void PlaceVariables(Assembler& a, bool final) {
     const bool elsewhere = !VariablesFollowCode(a);
     uint32_t address = final && elsewhere ? a.variablesStart : codeEnd;
     for (const VariableRecord& v : a.variables) {
-        const SourcePlace at{v.line, v.column, v.endColumn};
-        if (!final) {
-            if (const Symbol* first = a.LookupSymbol(v.name)) {
-                a.err.name.assign(v.name);
-                a.err.subject.assign(v.name);
-                a.RaiseRedefinition(&errStruct::variableError, 1, at, *first);
-            }
+        if (!final && a.LookupSymbol(v.name)) {
+            a.err.name.assign(v.name);
+            a.RaiseRedefinition(&errStruct::variableError, 1, {v.line, v.column, v.endColumn}, v.name);
         }
-        a.DefineVariable(v.name, static_cast<int32_t>(address), at);
+        a.DefineVariable(v.name, static_cast<int32_t>(address));
         address += v.size;
     }
     // Provisional addresses after the code say nothing of where variables

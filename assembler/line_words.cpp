@@ -169,18 +169,18 @@ bool ReadNative(const InstructionDef& row, std::string_view operands, WordFields
     NativeLine line(operands);
     switch (row.syntax) {
         case kNoOperands: return true;
-        case '0': return line.Register(rec.op1);
-        case '1': return line.Register(rec.op1) && line.Register(rec.op2);
-        case '2': return line.Register(rec.op1) && line.Register(rec.op2) && line.Register(rec.op3);
-        case '3': return line.Register(rec.op1) && line.Immediate16(rec.op3);
-        case '4': return line.Register(rec.op1) && line.Register(rec.op2) && line.AtMost(rec.op3, 0x1F);
-        case '5': return line.Register(rec.op1) && line.Register(rec.op2) && line.Immediate16(rec.op3);
-        case '7': return line.JumpTarget(rec.op3);
-        case '8': return line.AtMost(rec.op3, 0xFFFFF);
-        case '9': return line.AtMost(rec.op3, 0x1FFFFFF);
+        case kShapeR: return line.Register(rec.op1);
+        case kShapeRR: return line.Register(rec.op1) && line.Register(rec.op2);
+        case kShapeRRR: return line.Register(rec.op1) && line.Register(rec.op2) && line.Register(rec.op3);
+        case kShapeRI16: return line.Register(rec.op1) && line.Immediate16(rec.op3);
+        case kShapeRRU5: return line.Register(rec.op1) && line.Register(rec.op2) && line.AtMost(rec.op3, 0x1F);
+        case kShapeRRI16: return line.Register(rec.op1) && line.Register(rec.op2) && line.Immediate16(rec.op3);
+        case kShapeJump: return line.JumpTarget(rec.op3);
+        case kShapeU20: return line.AtMost(rec.op3, 0xFFFFF);
+        case kShapeU25: return line.AtMost(rec.op3, 0x1FFFFFF);
         // A number as branch target is the offset itself.
-        case 'A': return line.Register(rec.op1) && line.Register(rec.op2) && line.Immediate16(rec.op3);
-        case 'B': return line.Register(rec.op1) && line.Immediate16(rec.op3);
+        case kShapeRRBranch: return line.Register(rec.op1) && line.Register(rec.op2) && line.Immediate16(rec.op3);
+        case kShapeRBranch: return line.Register(rec.op1) && line.Immediate16(rec.op3);
         default: return false;
     }
 }
@@ -333,9 +333,9 @@ bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, bool m
     WordFields lui;
     bool twoWords = false;
     bool read = false;
-    if (def.syntax == 'D') {
+    if (def.syntax == kShapePseudo) {
         read = ReadPseudo(def, operands, record, lui, twoWords);
-    } else if (def.syntax == '6') {
+    } else if (def.syntax == kShapeLoadStore) {
         read = ReadLoadStore(def, operands, record, lui, twoWords, out.offset);
     } else {
         read = ReadNative(def, operands, record);
@@ -344,6 +344,8 @@ bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, bool m
     // symbol or is a fault, which the passes report in their turn.
     if (!read) return false;
     out.count = 0;
+    out.wrappingOffset = 0;
+    if (IsBranchRow(def) && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) out.wrappingOffset = record.op3;
     if (twoWords && !Word(lui, out)) return false;
     return Word(record, out);
 }

@@ -17,6 +17,7 @@ struct LineWords {
     uint32_t uses[2] = {};   // bit r: the word names register r (load-delay check)
     uint8_t loads[2] = {};   // the register that the word loads, 0 for none
     std::string_view offset; // of a load or store from EncodeAlone: its offset token as NextOffsetToken cuts it
+    int32_t wrappingOffset = 0;  // a branch offset outside -8000 to 7FFF, as written; 0 for none
 };
 
 // True with the words when the operands of row `row` are registers and

@@ -24,12 +24,12 @@ struct PointerLine {
     const VariableIndex& variables;
     int32_t line;
     int32_t textColumn;  // where the text begins in its line, from 0
-    const char* start = text.data();
+    const std::string_view whole = text;
 
     [[noreturn]] void Fail(int32_t code) { a.Raise(&errStruct::directiveError, code, line); }
     // Makes the part, a view into the text, the place of the next error.
     void Mark(std::string_view part) {
-        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, start, textColumn};
+        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, whole, textColumn};
         env.MarkAlways(part);
     }
     void More() { a.RequireMore(text, line); }

@@ -31,6 +31,21 @@ struct Statement {
     uint16_t textColumn = 0;
 };
 
+// A load-delay place: where a word names the register that the word before
+// it loads (its module line and columns, from 0), and where that load is.
+struct DelayPlace {
+    uint16_t moduleLine = 0;
+    uint16_t column = 0;
+    uint16_t length = 0;
+    uint8_t loaded = 0;      // the register
+    uint8_t loadLength = 0;  // of the load's mnemonic
+    uint16_t loadLine = 0;
+    uint16_t loadColumn = 0;
+};
+
+constexpr uint8_t kFirstJumps = 1;
+constexpr uint8_t kLastJumps = 2;
+
 // Consecutive instruction lines, with no label between them, whose words
 // were made when the module was read. No pass can fault such a line except
 // the load-delay check, which only needs the first word's registers, the
@@ -43,22 +58,21 @@ struct WordRun {
     uint16_t lines = 0;
     int16_t faultLine = -1;  // module line of the first word that names the register loaded by the word before it
     uint8_t exitLoad = 0;    // the register that the last word loads, 0 for none
-    // The places that the load-delay check reports (module lines, columns
-    // from 0): the register operand of the fault and the load before it;
-    // the load of exitLoad; the first line's operands, kept in
-    // SourceModule::texts, for a fault at the run's first word.
-    uint16_t faultColumn = 0;
-    uint16_t faultLength = 0;
-    uint8_t faultRegister = 0;
-    uint8_t faultLoadLength = 0;  // of the load's mnemonic
-    uint16_t faultLoadLine = 0;
-    uint16_t faultLoadColumn = 0;
-    uint8_t exitLoadLength = 0;
-    uint16_t exitLoadLine = 0;
-    uint16_t exitLoadColumn = 0;
-    uint32_t firstText = 0;
-    uint16_t firstTextLength = 0;
-    uint16_t firstTextColumn = 0;
+    uint8_t jumps = 0;       // kFirstJumps, kLastJumps: its first or last word jumps or branches
+};
+
+// A word that builds but is probably not what was meant, found as the code
+// is read or written; the warnings say it in words.
+enum class HazardKind : uint8_t {
+    StackStep,         // ADDIU sp, sp, V with V not a multiple of 8
+    JumpInDelaySlot,   // a jump or branch in the delay slot of another
+    WrappingOffset,    // a branch offset outside -8000 to 7FFF, kept as its 16 bits
+};
+
+struct CodeHazard {
+    uint16_t moduleLine = 0;
+    HazardKind kind = HazardKind::StackStep;
+    int32_t value = 0;  // the stack step or the offset as written
 };
 
 // A statement that the address pass works on: a label or a queued line, with
@@ -94,6 +108,13 @@ struct SourceModule {
     std::vector<uint16_t> wordLines;
     // Loads and stores among the encoded lines, in line order.
     std::vector<EncodedOffset> encodedOffsets;
+    // What the reader and the code pass found that the warnings name.
+    std::vector<CodeHazard> hazards;
+    // The places of the load-delay faults of the runs, which the reader
+    // finds (the register before a run's first word is known within a
+    // module), and of the loads that end runs, in run order.
+    std::vector<DelayPlace> delayFaults;
+    std::vector<DelayPlace> exitLoads;
     // The records of the queued lines in line order, the LUI of a two-word
     // form before the line's own: the address pass makes them and the code
     // pass completes them. Room for two a line is made as the module is read,
@@ -131,8 +152,12 @@ struct SourceModule {
     std::string_view TextOf(const EncodedOffset& o) const { return std::string_view(texts).substr(o.offset, o.length); }
     int32_t StoreLine(uint32_t line) const { return static_cast<int32_t>(firstLine + line); }
     int32_t StoreLine(const Statement& s) const { return StoreLine(s.moduleLine); }
-    std::string_view FirstTextOf(const WordRun& r) const {
-        return std::string_view(texts).substr(r.firstText, r.firstTextLength);
+    // The place of the load-delay fault at this module line, or nullptr.
+    const DelayPlace* DelayFaultAt(uint16_t moduleLine) const {
+        for (const DelayPlace& d : delayFaults) {
+            if (d.moduleLine == moduleLine) return &d;
+        }
+        return nullptr;
     }
 };
 

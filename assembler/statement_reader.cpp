@@ -96,11 +96,13 @@ struct Reader {
     bool keepWordLines;
     WordRun run;
     uint32_t runLine = 0;
+    uint16_t runColumn = 0;  // of the operands of the run's first line
     bool inRun = false;
     uint32_t lastLoad = 0;  // the register that the last word of the run loads
-    uint16_t lastLoadLine = 0;
-    uint16_t lastLoadColumn = 0;
-    uint8_t lastLoadLength = 0;  // of its mnemonic
+    // The register that the last word read so far in the module loads (0
+    // for none), and where that load is.
+    uint32_t pendingLoad = 0;
+    DelayPlace loadPlace = {};
     const char* lineStart = nullptr;  // the first byte of the line being read
 
     uint16_t ColumnOf(const char* p) const {
@@ -129,6 +131,8 @@ struct Reader {
         // An instruction line (runs are added by EndRun).
         ++module.instructionLines;
         module.lastWordQueued = index != kEndMarkerIndex && TakesQueuedRecord(index);
+        pendingLoad = module.lastWordQueued ? PredictedLoad(index, text) : 0;
+        if (pendingLoad != 0) NoteLoad(line, index, start);
         if (module.lastWordQueued) {
             ++module.queuedLines;
             module.addressStops.push_back({statement, module.readWords});
@@ -138,15 +142,35 @@ struct Reader {
         ++module.readWords;
     }
 
+    // The register that a queued line's last word loads, as the address
+    // pass will read it: a load's first register (ra for LRET). A name that
+    // is no register is a fault that the address pass reports first.
+    static uint32_t PredictedLoad(uint32_t row, std::string_view operands) {
+        const InstructionDef& def = InstructionTable[row];
+        if (!LoadsWithDelay(def)) return 0;
+        if (def.kind == kPseudoLRET) return 31;
+        const int32_t reg = RegisterNumber(NextToken(operands));
+        return reg > 0 ? static_cast<uint32_t>(reg) : 0;
+    }
+
+    void NoteLoad(uint32_t line, uint32_t row, const char* mnemonic) {
+        loadPlace.loadLine = static_cast<uint16_t>(line);
+        loadPlace.loadColumn = ColumnOf(mnemonic);
+        loadPlace.loadLength = static_cast<uint8_t>(InstructionTable[row].name.size());
+    }
+
     void EndRun() {
         if (!inRun) return;
         run.exitLoad = static_cast<uint8_t>(lastLoad);
-        run.exitLoadLine = lastLoadLine;
-        run.exitLoadColumn = lastLoadColumn;
-        run.exitLoadLength = lastLoadLength;
+        pendingLoad = lastLoad;
+        if (lastLoad != 0) {
+            DelayPlace exit = loadPlace;
+            exit.loaded = static_cast<uint8_t>(lastLoad);
+            module.exitLoads.push_back(exit);
+        }
         run.words = static_cast<uint16_t>(module.words.size() - run.firstWord);
-        module.statements.push_back(
-            {static_cast<uint32_t>(module.runs.size()), 0, static_cast<uint16_t>(runLine), StatementKind::Words, 0});
+        module.statements.push_back({static_cast<uint32_t>(module.runs.size()), 0, static_cast<uint16_t>(runLine),
+                                     StatementKind::Words, 0, 0, runColumn});
         module.runs.push_back(run);
         inRun = false;
         module.readWords += run.words;
@@ -161,13 +185,12 @@ struct Reader {
             run = WordRun{};
             run.firstWord = static_cast<uint32_t>(module.words.size());
             run.firstUses = words.uses[0];
-            run.firstText = static_cast<uint32_t>(module.texts.size());
-            run.firstTextLength = static_cast<uint16_t>(std::min<size_t>(operands.size(), UINT16_MAX));
-            run.firstTextColumn = ColumnOf(operands.data());
-            module.texts.append(operands.substr(0, run.firstTextLength));
             runLine = line;
+            runColumn = ColumnOf(operands.data());
             inRun = true;
-            lastLoad = 0;
+            // The word before the run, of a queued line or of a run before a
+            // directive, is known: a fault at the first word is found here.
+            lastLoad = pendingLoad;
         }
         // The run's fault is its first word that names the register that the
         // word before it loads (lastLoad is 0 at the run's start).
@@ -175,23 +198,32 @@ struct Reader {
             if (lastLoad != 0 && ((words.uses[i] >> lastLoad) & 1u) != 0 && run.faultLine < 0) {
                 run.faultLine = static_cast<int16_t>(line);
                 const std::string_view token = FindRegisterToken(operands, static_cast<int32_t>(lastLoad));
-                run.faultColumn = ColumnOf(token.empty() ? operands.data() : token.data());
-                run.faultLength = static_cast<uint16_t>(std::min<size_t>(token.size(), UINT16_MAX));
-                run.faultRegister = static_cast<uint8_t>(lastLoad);
-                run.faultLoadLine = lastLoadLine;
-                run.faultLoadColumn = lastLoadColumn;
-                run.faultLoadLength = lastLoadLength;
+                DelayPlace fault = loadPlace;
+                fault.moduleLine = static_cast<uint16_t>(line);
+                fault.column = ColumnOf(token.empty() ? operands.data() : token.data());
+                fault.length = static_cast<uint16_t>(std::min<size_t>(token.size(), UINT16_MAX));
+                fault.loaded = static_cast<uint8_t>(lastLoad);
+                module.delayFaults.push_back(fault);
+            }
+            const bool jumps = IsJumpOrBranchWord(words.word[i]);
+            const bool first = module.words.size() == run.firstWord;
+            if (jumps && first) run.jumps |= kFirstJumps;
+            if (jumps && !first && (run.jumps & kLastJumps) != 0) Hazard(line, HazardKind::JumpInDelaySlot, 0);
+            run.jumps = static_cast<uint8_t>(jumps ? run.jumps | kLastJumps : run.jumps & ~kLastJumps);
+            if (row == kRowADDIU && IsStackStepWord(words.word[i]) && (words.word[i] & 7u) != 0) {
+                Hazard(line, HazardKind::StackStep, static_cast<int16_t>(words.word[i] & 0xFFFFu));
             }
             lastLoad = words.loads[i];
-            if (lastLoad != 0) {
-                lastLoadLine = static_cast<uint16_t>(line);
-                lastLoadColumn = ColumnOf(mnemonic);
-                lastLoadLength = static_cast<uint8_t>(InstructionTable[row].name.size());
-            }
+            if (lastLoad != 0) NoteLoad(line, row, mnemonic);
             module.words.push_back(words.word[i]);
             if (keepWordLines) module.wordLines.push_back(static_cast<uint16_t>(line));
         }
+        if (words.wrappingOffset != 0) Hazard(line, HazardKind::WrappingOffset, words.wrappingOffset);
         ++run.lines;
+    }
+
+    void Hazard(uint32_t line, HazardKind kind, int32_t value) {
+        module.hazards.push_back({static_cast<uint16_t>(line), kind, value});
     }
 
     // The offset token of an encoded load or store, as the encoder cut it.
@@ -245,7 +277,7 @@ struct Reader {
         LineWords words;
         if (EncodeAlone(row, operands, words, holdsAt)) {
             AddWords(i, row, words, operands, mnemonic);
-            if (InstructionTable[row].syntax == '6') KeepOffset(i, row, words.offset);
+            if (InstructionTable[row].syntax == kShapeLoadStore) KeepOffset(i, row, words.offset);
             return;
         }
         Add(i, operands, StatementKind::Instruction, row, mnemonic);
@@ -276,6 +308,9 @@ void ClearModule(SourceModule& module) {
     module.wordLines.clear();
     module.texts.clear();
     module.encodedOffsets.clear();
+    module.hazards.clear();
+    module.delayFaults.clear();
+    module.exitLoads.clear();
     module.records.clear();
 }
 }  // namespace

@@ -10,7 +10,7 @@ namespace vexa {
 // such a line is never read for a label.
 inline bool TakesQueuedRecord(uint32_t row) {
     const char syntax = InstructionTable[row].syntax;
-    return syntax == 'D' || syntax == '6';
+    return syntax == kShapePseudo || syntax == kShapeLoadStore;
 }
 
 // The label at the front of the line, if any: the text before the ':' of

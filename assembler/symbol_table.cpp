@@ -87,7 +87,7 @@ void SymbolTable::Reserve(size_t count) {
     if (slots != entries_.size()) Rehash(slots);
 }
 
-void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind, const SourcePlace& definition) {
+void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind) {
     if ((count_ + 1) * 2 > entries_.size()) Grow();
     const uint32_t hash = Hash(name);
     Entry& e = entries_[SlotOf(name, hash)];
@@ -95,7 +95,7 @@ void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind, con
         e = Entry{name, {}, hash, true};
         ++count_;
     }
-    e.symbol = Symbol{value, kind, definition};
+    e.symbol = Symbol{value, kind};
 }
 
 void SymbolTable::clear() {

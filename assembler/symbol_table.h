@@ -16,7 +16,7 @@ class SymbolTable final : public SymbolLookup {
 public:
     const Symbol* Find(std::string_view name) const override;
     // Writes the value and kind of the name's entry, creating it when absent.
-    void Define(std::string_view name, int32_t value, int32_t kind, const SourcePlace& definition = {});
+    void Define(std::string_view name, int32_t value, int32_t kind);
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }
     void clear();

@@ -102,6 +102,7 @@ public:
     void Module(const SourceModule& module) {
         previous_ = nullptr;
         for (const Statement& statement : module.statements) Check(module, statement);
+        for (const CodeHazard& h : module.hazards) Hazard(h, module.StoreLine(h.moduleLine));
         // Loads and stores encoded when they were read: only a variable
         // whose name reads as a number can be named by their offsets.
         if (!variables_.encodedOffsetsMayNameVariables) return;
@@ -114,7 +115,10 @@ public:
     void Variables() {
         for (const VariableRecord& v : a_.variables) NameReadsAsNumber(v.name, v.line, "variable");
         for (const VariableRecord& v : a_.includedFiles) NameReadsAsNumber(v.name, v.line, "variable");
-        if (complete_) VariablesOverCode();
+        if (complete_) {
+            VariablesOverCode();
+            for (const VariableRecord& v : a_.variables) Misaligned(v);
+        }
     }
 
     std::vector<BuildWarning> Take() { return std::move(warnings_); }
@@ -127,6 +131,66 @@ private:
     };
 
     void Add(int32_t line, std::string text) { warnings_.push_back({line, std::move(text)}); }
+
+    void Hazard(const CodeHazard& h, int32_t line) {
+        switch (h.kind) {
+            case HazardKind::StackStep:
+                Add(line, "ADDIU sp, sp moves the stack pointer by " + SignedHex(h.value) + " (" + std::to_string(h.value) +
+                              " in decimal), which is not a multiple of 8; numbers are hexadecimal here");
+                return;
+            case HazardKind::JumpInDelaySlot:
+                Add(line, "a jump or branch in the delay slot of the jump or branch before it does not run as "
+                          "written; put a NOOP between them");
+                return;
+            case HazardKind::WrappingOffset:
+                Add(line, "the branch offset " + SignedHex(h.value) + " is outside -0x8000 to 0x7FFF and is kept as its "
+                              "low 16 bits, " + SignedHex(static_cast<int16_t>(h.value & 0xFFFF)) +
+                              ", which branches elsewhere");
+                return;
+        }
+    }
+
+    static std::string SignedHex(int32_t value) {
+        const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+        return std::string(value < 0 ? "-" : "") + "0x" + FormatHexValue(magnitude);
+    }
+
+    // A word or dword variable at an address that is not a multiple of its size.
+    void Misaligned(const VariableRecord& v) {
+        if (v.type != kWordVariable && v.type != kDwordVariable) return;
+        const Symbol* symbol = a_.LookupSymbol(v.name);
+        if (!symbol || symbol->kind != kVariable) return;
+        const uint32_t address = static_cast<uint32_t>(symbol->value);
+        if (address % v.size == 0) return;
+        Add(v.line, std::string(TypeName(v.type)) + " variable " + Quoted(v.name) + " lies at 0x" + Address(address) +
+                        ", which is not a multiple of " + std::to_string(v.size) +
+                        ": a load or store of its size there is an address error");
+    }
+
+    // string items: a backslash and a letter are two characters here.
+    void StringEscapes(std::string_view text, int32_t line) {
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '\\' || std::string_view("ntr0abfve\\\"'x").find(text[i + 1]) == std::string_view::npos) continue;
+            const std::string escape(text.substr(i, 2));
+            Add(line, "the string holds " + Quoted(escape) + ", which is the two characters '\\' and " +
+                          Quoted(escape.substr(1)) + " here: strings have no escapes");
+            return;
+        }
+    }
+
+    // A branch to an @ address that is not a word's.
+    void AbsoluteTarget(const Instruction& in) {
+        if (!IsBranchRow(InstructionTable[in.row])) return;
+        std::string_view rest = in.operands;
+        for (std::string_view token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
+            if (token.front() != '@') continue;
+            const ProbedValue target = TryResolveValue(a_.symbolTable, token.substr(1));
+            if (target.resolved && target.kind == kConstant && target.value % 4 != 0) {
+                Add(in.line, "the branch target " + Quoted(token) +
+                                 " is not a multiple of 4: a branch goes to a word, so it lands elsewhere");
+            }
+        }
+    }
 
     void NameReadsAsNumber(std::string_view name, int32_t line, std::string_view what) {
         const std::optional<uint32_t> number = ParseHexNumber(name);
@@ -144,6 +208,7 @@ private:
                 return;
             case StatementKind::Directive:
                 if (statement.index == kConst || statement.index == kFaddr) ConstantNames(module.TextOf(statement), line);
+                if (statement.index == kString) StringEscapes(module.TextOf(statement), line);
                 return;
             case StatementKind::Words:
                 // Lines of registers and numbers: they name no variable, and
@@ -156,6 +221,7 @@ private:
         const std::string_view text = module.TextOf(statement);
         const Instruction current{statement.index, text, line};
         if (statement.index < kInstructionCount && kAccessWidth[statement.index] != 0) AccessWidth(current);
+        if (statement.index < kInstructionCount) AbsoluteTarget(current);
         if (complete_ && previous_ && previous_->row == kRowLUI) HalvesPair(*previous_, current);
         last_ = current;
         previous_ = &last_;

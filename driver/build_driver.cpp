@@ -59,6 +59,13 @@ bool BuildDriver::BuildOnThisThread(std::string_view inputPath, std::string_view
     return true;
 }
 
+bool BuildDriver::StartDiscBuild(std::string_view inputPath, std::string_view imagePath, DiscOptions disc) {
+    if (s_.state.busy) return false;
+    disc.enabled = true;
+    s_.state.disc = std::move(disc);
+    return StartBuild(inputPath, imagePath, true);
+}
+
 bool BuildDriver::StartBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode) {
     BuildState& state = s_.state;
     if (state.busy) return false;
@@ -160,11 +167,7 @@ void BuildDriver::NotifyPassesDone(const std::string& sourcePath) {
     if (s_.observer) s_.observer->PassesDone(s_.assembler, s_.projectList, s_.state.buildMode, sourcePath);
 }
 
-ExeOptions BuildDriver::ExeForBuild() {
-    ExeOptions exe = s_.state.exe;
-    if (s_.onBuildWarning) exe.warn = [this](int32_t line, const std::string& text) { ReportWarning(s_, {line, text}); };
-    return exe;
-}
+ExeOptions BuildDriver::ExeForBuild() { return s_.state.exe; }
 
 std::vector<ExtraOutput> BuildDriver::ExtraOutputs(bool write) const {
     std::vector<ExtraOutput> extras;
@@ -206,7 +209,7 @@ void BuildDriver::BuildWorker() {
         const AfterBuild after = keepState_ ? AfterBuild::Keep : AfterBuild::Reset;
         if (state.buildMode == BuildMode::Single && state.writeOutput) {
             counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
-                                 passesDone, [&] { return ExtraOutputs(true); }, exe, after);
+                                 passesDone, [&] { return ExtraOutputs(true); }, exe, after, state.disc);
         } else {
             if (state.buildMode == BuildMode::Single) {
                 LoadSource(a, state.inputPath);
@@ -216,7 +219,7 @@ void BuildDriver::BuildWorker() {
             SetBaseDirectory(a, state.inputPath);
             counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone, [&] {
                 if (!state.writeOutput) return OutputCounts{};
-                const OutputPlan plan{ListedInputs(), ExtraOutputs(true), exe};
+                const OutputPlan plan{ListedInputs(), ExtraOutputs(true), exe, state.disc};
                 return WriteOutput(a, state.outputPath, state.insertCode, plan);
             }, after);
         }
@@ -248,7 +251,7 @@ void BuildDriver::PacketWorker() {
         // Every module and the list are checked against the outputs before
         // the first module is written; the other outputs are written with
         // the last module.
-        OutputPlan plan{ListedInputs(), ExtraOutputs(false), exe};
+        OutputPlan plan{ListedInputs(), ExtraOutputs(false), exe, state.disc};
         if (state.writeOutput) OpenPacketOutput(a, state.outputPath, plan);
         SetBaseDirectory(a, state.inputPath);
         for (uint32_t m = 0; m < modules; ++m) {

@@ -29,6 +29,11 @@ public:
     // Ignored while busy. Takes copies of the paths and the insert option.
     // Returns false when no build was started.
     bool StartBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode);
+    // A build inserted into a file inside the CD image at `imagePath` (an
+    // ISO, a raw BIN or a CUE sheet): the file that `disc.filePath` names,
+    // or the boot file. The options stay for the builds after it until the
+    // state's `disc` is changed again.
+    bool StartDiscBuild(std::string_view inputPath, std::string_view imagePath, DiscOptions disc);
     // Blocks until the running build, if any, has ended.
     void WaitForBuild();
     // The same build on the calling thread, for tests, benchmarks and fuzzing.
@@ -62,7 +67,7 @@ private:
     // The counts of the last output written.
     void Summary();
     void NotifyPassesDone(const std::string& sourcePath);
-    // The state's EXE options, warning through the services.
+    // The state's EXE options.
     ExeOptions ExeForBuild();
     // The observer's other outputs; with `write` false only their paths.
     std::vector<ExtraOutput> ExtraOutputs(bool write) const;

@@ -19,7 +19,7 @@ OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoReco
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
                          std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses,
                          const std::function<std::vector<ExtraOutput>()>& extras, const ExeOptions& exe,
-                         AfterBuild after) {
+                         AfterBuild after, const DiscOptions& disc) {
     LoadSource(a, inputPath);
     SetBaseDirectory(a, inputPath);
     return PassesAndOutput(a, insert, userInfo, afterPasses, [&] {
@@ -27,6 +27,7 @@ OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_v
         plan.inputPaths.emplace_back(inputPath);
         if (extras) plan.extras = extras();
         plan.exe = exe;
+        plan.disc = disc;
         return WriteOutput(a, outputPath, insert, plan);
     }, after);
 }

@@ -31,6 +31,7 @@ OutputCounts PassesAndOutput(Assembler& a, bool insert, std::vector<UserInfoReco
 OutputCounts BuildSource(Assembler& a, std::string_view inputPath, std::string_view outputPath, bool insert,
                          std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {},
                          const std::function<std::vector<ExtraOutput>()>& extras = {},
-                         const ExeOptions& exe = {}, AfterBuild after = AfterBuild::Reset);
+                         const ExeOptions& exe = {}, AfterBuild after = AfterBuild::Reset,
+                         const DiscOptions& disc = {});
 
 }  // namespace vexa

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assembler/records.h"
+#include "files/disc_output.h"
 #include "files/exe_output.h"
 
 namespace vexa {
@@ -39,6 +40,8 @@ struct BuildState {
     bool writeOutput = true;
     // The output as a PS-X EXE; set by the front end before a build starts.
     ExeOptions exe;
+    // The output as a CD image that the build goes into (BuildDriver::StartDiscBuild).
+    DiscOptions disc;
     uint32_t codeBytes = 0;
     uint32_t variableBytes = 0;
     bool variablesSeparate = false;

@@ -1,7 +1,9 @@
 #include "driver/error_notes.h"
 
 #include <algorithm>
-#include <array>
+
+#include "isa/line_syntax.h"
+#include "isa/registers_keywords.h"
 
 namespace vexa {
 namespace {
@@ -29,7 +31,20 @@ size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
     return row[a.size()];
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted.append(text);
+    quoted += '\'';
+    return quoted;
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
 
 // "'a'", "'a' or 'b'", "'a', 'b' or 'c'".
 std::string Alternatives(const std::vector<std::string_view>& names) {
@@ -82,7 +97,12 @@ std::vector<DiagnosticNote> ErrorNotes(const Diagnostic& error, const errStruct&
     std::vector<DiagnosticNote> notes;
     const std::string& id = error.id;
     const std::string_view subject = record.subject;
-    if ((id == "constant-1" || id == "directive-3") && !subject.empty()) {
+    if (RegisterNumber(subject) >= 0 && ParseHexNumber(subject) && (id == "constant-1" || id == "value-2")) {
+        // A register name made of hexadecimal digits, where a number was meant.
+        notes.push_back(Here(error, Quoted(subject) + " is read as the register " + std::string(subject) +
+                                        ", not as a number; write 0" + std::string(subject) + " for the number " +
+                                        Upper(subject)));
+    } else if ((id == "constant-1" || id == "directive-3") && !subject.empty()) {
         notes.push_back(Here(error, NotDefined(subject, symbols)));
     } else if (id == "constant-2" || id == "constant-3" || id == "variable-1") {
         AddRelated(record, fileOf, Quoted(subject) + " is first defined here", notes);

@@ -18,9 +18,14 @@ constexpr int32_t kHeaderDisagrees = 16;   // fileError
 constexpr int32_t kPatchBelowLoad = 18;    // directiveError
 constexpr int32_t kEntryNotLabel = 19;     // directiveError
 constexpr int32_t kNoCodeStart = 20;       // directiveError
+constexpr int32_t kEntryPastLoad = 21;     // directiveError
+constexpr int32_t kFileIndexDiffers = 22;  // directiveError
 constexpr int32_t kOutOfRam = 2;           // layoutError
 constexpr int32_t kCodeBelowLoad = 12;     // layoutError
 constexpr int32_t kVariablesBelowLoad = 13;  // layoutError
+constexpr int32_t kCodeOverKernel = 14;    // layoutError
+constexpr int32_t kStackOutsideRam = 15;   // layoutError
+constexpr int32_t kIntoBss = 16;           // layoutError
 
 uint32_t TextSizeOffset() {
     for (const PsxExeField& field : kPsxExeFields) {
@@ -61,16 +66,22 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view
     PsxExeHeader h;
     h.tAddr = a.codeStart;
     h.pc0 = a.codeStart;
-    if (!options.entryLabel.empty()) {
-        const Symbol* symbol = a.LookupSymbol(options.entryLabel);
-        if (!symbol || symbol->kind != kLabel) {
-            a.err.name = options.entryLabel;
-            a.RaiseNoLine(&errStruct::directiveError, kEntryNotLabel);
-        }
-        h.pc0 = LabelAddress(a.codeStart, symbol->value);
-    }
     // An empty build still loads one page, so that the header stays consistent.
     const uint64_t size = LoadedSize(a, h.tAddr, std::max<uint64_t>(image.size(), 1));
+    if (!IsPsxUserRange(h.tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kCodeOverKernel);
+    if (!IsPsxStackAddress(options.stack)) a.RaiseNoLine(&errStruct::layoutError, kStackOutsideRam);
+    if (!options.entryLabel.empty()) {
+        const Symbol* symbol = a.LookupSymbol(options.entryLabel);
+        a.err.name = options.entryLabel;
+        if (!symbol || symbol->kind != kLabel) a.RaiseNoLine(&errStruct::directiveError, kEntryNotLabel);
+        h.pc0 = LabelAddress(a.codeStart, symbol->value);
+        // The entry must be one of the code words, not the variables after
+        // them, the zero bytes that fill the last page or what lies beyond.
+        if (symbol->value < 0 || static_cast<uint32_t>(symbol->value) >= a.codeWordCount) {
+            a.RaiseNoLine(&errStruct::directiveError, kEntryPastLoad);
+        }
+        a.err.name.clear();
+    }
     h.tSize = static_cast<uint32_t>(size);
     h.sAddr = options.stack;
     h.region = std::string(kPsxExeDefaultRegion);
@@ -81,7 +92,7 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view
     return file;
 }
 
-ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_view outputPath,
+ExeTarget BeginExeInsert(Assembler& a, std::string_view outputPath,
                          std::string_view fileStart, uint64_t fileSize) {
     const PsxExeCheck check = CheckPsxExe(fileStart, fileSize);
     if (!check.problems.empty()) {
@@ -94,13 +105,15 @@ ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_vi
     }
     const PsxExeHeader& h = check.header;
 
+    // Any other file index would put the code where the loader does not
+    // load what was assembled for its address, or over the header.
     const uint32_t headerIndex = PsxExeFileIndex(h.tAddr);
     if (!a.fileIndexGiven) {
         a.fileIndex = headerIndex;
-    } else if (a.fileIndex != headerIndex && options.warn) {
-        options.warn(FileIndexLine(a), "file_index " + Hex8(a.fileIndex) + " is used, not " + Hex8(headerIndex) +
-                                           " (t_addr " + Hex8(h.tAddr) + " - 800) from the PS-X EXE header of " +
-                                           std::string(outputPath));
+    } else if (a.fileIndex != headerIndex) {
+        a.err.reason = std::string(outputPath) + ": file_index " + Hex8(a.fileIndex) + " is not " + Hex8(headerIndex) +
+                       ", the file index of its PS-X EXE header (t_addr " + Hex8(h.tAddr) + " - 800)";
+        a.Raise(&errStruct::directiveError, kFileIndexDiffers, FileIndexLine(a));
     }
 
     RequireCodeStart(a);
@@ -113,6 +126,15 @@ ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_vi
         if (PlainAddress(patch.address) < load) a.Raise(&errStruct::directiveError, kPatchBelowLoad, patch.line);
     }
     return {h, fileSize};
+}
+
+void CheckExeBss(Assembler& a, const ExeTarget& target, uint64_t offset, uint64_t size) {
+    const PsxExeHeader& h = target.header;
+    if (size == 0 || h.bSize == 0 || offset < kPsxExeHeaderSize) return;
+    const uint64_t address = uint64_t{PlainAddress(h.tAddr)} + (offset - kPsxExeHeaderSize);
+    if (address > UINT32_MAX || !PsxRangesOverlap(static_cast<uint32_t>(address), size, h.bAddr, h.bSize)) return;
+    a.err.name = "b_addr " + Hex8(h.bAddr) + ", b_size " + Hex8(h.bSize);
+    a.RaiseNoLine(&errStruct::layoutError, kIntoBss);
 }
 
 std::vector<std::pair<uint64_t, std::string>> ExeGrowth(Assembler& a, const ExeTarget& target, uint64_t dataEnd) {

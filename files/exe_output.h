@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,9 +22,6 @@ struct ExeOptions {
     std::string entryLabel;
     // New EXE: the initial stack pointer.
     uint32_t stack = kPsxExeDefaultStack;
-    // Receives each warning: the store line it is about (-1 for none) and
-    // its text.
-    std::function<void(int32_t line, const std::string& text)> warn;
 };
 
 // The whole file of a new EXE: the header, the image, zero bytes up to whole
@@ -40,14 +36,19 @@ struct ExeTarget {
 };
 
 // Before the layout is checked: checks the header against the file, takes the
-// file index from it when the source gives none (and warns when the source's
-// differs), and refuses code, variables and patches below the load address.
-ExeTarget BeginExeInsert(Assembler& a, const ExeOptions& options, std::string_view outputPath,
+// file index from it (refusing a source whose file index differs), and
+// refuses code, variables and patches below the load address.
+ExeTarget BeginExeInsert(Assembler& a, std::string_view outputPath,
                          std::string_view fileStart, uint64_t fileSize);
 
-// Byte runs (file offset, bytes) to write after everything else when the data
-// ends past the loaded area (`dataEnd` is the end offset of the last byte
-// written): zero bytes up to whole pages, and the new t_size. None otherwise.
+// Raises when the `size` bytes of code or variables at file offset `offset`
+// lie in the header's BSS, which the loader clears after loading them.
+void CheckExeBss(Assembler& a, const ExeTarget& target, uint64_t offset, uint64_t size);
+
+// Byte runs (file offset, bytes) to write after everything else when the code
+// or the variables end past the loaded area (`dataEnd` is the end offset of
+// their last byte; patches never grow it): zero bytes up to whole pages, and
+// the new t_size. None otherwise.
 std::vector<std::pair<uint64_t, std::string>> ExeGrowth(Assembler& a, const ExeTarget& target, uint64_t dataEnd);
 
 }  // namespace vexa

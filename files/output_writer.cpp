@@ -114,14 +114,16 @@ std::vector<OutputJob> PrepareExtras(Assembler& a, const OutputTarget& image, co
 
 // The extra files first, the image last: a failure before the image is in
 // place leaves the image as it was, and the extra files already renamed are
-// put back where the file system allows.
-void WriteJobs(Assembler& a, OutputJob image, std::vector<OutputJob> extras, const OutputPlan& plan) {
+// put back where the file system allows. Without an image (a build into a
+// disc image, written on its own after this), only the extra files.
+void WriteJobs(Assembler& a, std::optional<OutputJob> image, std::vector<OutputJob> extras, const OutputPlan& plan) {
     std::vector<OutputJob> jobs;
     jobs.reserve(extras.size() + 1);
     for (size_t i = 0; i < extras.size(); ++i) {
         if (plan.extras[i].write) jobs.push_back(std::move(extras[i]));
     }
-    jobs.push_back(std::move(image));
+    if (image) jobs.push_back(std::move(*image));
+    if (jobs.empty()) return;
     size_t failed = 0;
     std::string reason;
     if (!WriteAllOrNothing(jobs, failed, reason)) {
@@ -247,16 +249,62 @@ std::vector<Chunk> InsertChunks(Assembler& a, uint64_t fileSize, const ExeTarget
     const uint64_t codeOffset = a.codeStart - a.fileIndex;
     std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, a.fileIndex, codeOffset);
+    const size_t patches = chunks.size();
     chunks.push_back({codeOffset, CodeBytes(a)});
     chunks.push_back({variablesOffset, std::move(variables)});
     if (exe) {
+        // Only the code and the variables are loaded data: a patch past the
+        // loaded area changes the file's bytes, never what is loaded.
         uint64_t dataEnd = 0;
-        for (const Chunk& chunk : chunks) {
+        for (size_t i = patches; i < chunks.size(); ++i) {
+            const Chunk& chunk = chunks[i];
+            CheckExeBss(a, *exe, chunk.offset, chunk.bytes.size());
             if (!chunk.bytes.empty()) dataEnd = std::max(dataEnd, chunk.offset + chunk.bytes.size());
         }
         for (auto& [offset, bytes] : ExeGrowth(a, *exe, dataEnd)) chunks.push_back({offset, std::move(bytes)});
     }
     return chunks;
+}
+
+// The bytes of an insert applied to a file's contents; data past its end
+// makes it longer, with zero bytes between.
+std::string ApplyRuns(std::string bytes, const std::vector<Chunk>& runs) {
+    for (const Chunk& run : runs) {
+        const std::string_view data = run.Bytes();
+        if (data.empty()) continue;
+        if (bytes.size() < run.offset + data.size()) bytes.resize(run.offset + data.size(), '\0');
+        bytes.replace(run.offset, data.size(), data);
+    }
+    return bytes;
+}
+
+// An insert into a file inside a CD image: read from the image, changed in
+// memory, written back into its sectors after the extra files are in place.
+OutputCounts WriteDiscOutput(Assembler& a, std::string_view imagePath, const OutputPlan& plan) {
+    DiscTarget disc;
+    disc.Open(a, imagePath, plan.disc);
+    const std::string& file = disc.Bytes();
+    OutputCounts counts;
+    std::vector<Chunk> runs;
+    if (plan.exe.enabled) {
+        const ExeTarget exe = BeginExeInsert(a, imagePath, std::string_view(file).substr(0, kPsxExeHeaderSize),
+                                             file.size());
+        counts = CheckInsertLayout(a);
+        runs = InsertChunks(a, file.size(), &exe);
+    } else {
+        counts = CheckInsertLayout(a);
+        runs = InsertChunks(a, file.size(), nullptr);
+    }
+    const std::string bytes = ApplyRuns(file, runs);
+    disc.CheckRoom(a, bytes.size());
+    // Only for the checks against the other files: the image is locked by
+    // the disc target already.
+    const OutputTarget image = OpenTarget(a, disc.DataPath(), false);
+    WriteJobs(a, std::nullopt, PrepareExtras(a, image, plan), plan);
+    disc.Commit(a, bytes);
+    UpdateSharedArea(a);
+    ResetLines(a);
+    return counts;
 }
 
 // The whole new file in memory: the code, then the variables at their offset
@@ -321,13 +369,14 @@ OutputCounts CheckInsertLayout(Assembler& a) {
 }
 
 OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert, const OutputPlan& plan) {
+    if (plan.disc.enabled) return WriteDiscOutput(a, outputPath, plan);
     OutputCounts counts;
     OutputJob image;
     image.insert = insert;
     if (insert && plan.exe.enabled) {
         // The header gives the file index that the layout is checked with.
         image.target = OpenTarget(a, outputPath, true);
-        const ExeTarget exe = BeginExeInsert(a, plan.exe, outputPath, image.target.ReadStart(kPsxExeHeaderSize),
+        const ExeTarget exe = BeginExeInsert(a, outputPath, image.target.ReadStart(kPsxExeHeaderSize),
                                              image.target.Size());
         counts = CheckInsertLayout(a);
         image.runs = InsertChunks(a, image.target.Size(), &exe);
@@ -354,7 +403,14 @@ OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert,
 }
 
 void OpenPacketOutput(Assembler& a, std::string_view outputPath, const OutputPlan& plan) {
-    const OutputTarget image = OpenTarget(a, outputPath, true);
+    std::string imagePath(outputPath);
+    if (plan.disc.enabled) {
+        // The file must be on the image before the first module is built.
+        DiscTarget disc;
+        disc.Open(a, outputPath, plan.disc);
+        imagePath = disc.DataPath();
+    }
+    const OutputTarget image = OpenTarget(a, imagePath, true);
     PrepareExtras(a, image, plan);
     a.sharedMode = 1;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/disc_output.h"
 #include "files/exe_output.h"
 
 namespace vexa {
@@ -36,11 +37,14 @@ struct ExtraOutput {
 // (the source, or the list and its modules; the included and patch files
 // come from the assembler) and the other files it writes. The extra files
 // are put in place before the image, so the image is replaced last.
-// With `exe.enabled` the image is a PS-X EXE (files/exe_output.h).
+// With `exe.enabled` the image is a PS-X EXE (files/exe_output.h); with
+// `disc.enabled` the output is a CD image and the build goes into one of its
+// files (files/disc_output.h), always as an insert.
 struct OutputPlan {
     std::vector<std::string> inputPaths;
     std::vector<ExtraOutput> extras;
     ExeOptions exe{};
+    DiscOptions disc{};
 };
 
 // The included and patch files that the build reads, by path as opened.

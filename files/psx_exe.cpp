@@ -20,7 +20,12 @@ constexpr ProblemText kProblemTexts[] = {
     {PsxExeProblem::TextPastEndOfFile, "the loaded area, 800 (hex) + t_size bytes, goes past the end of the file"},
     {PsxExeProblem::TextAddressNotWordAligned, "t_addr is not a multiple of 4"},
     {PsxExeProblem::TextOutsideRam, "t_addr to t_addr + t_size is not inside the 2 MB of PSX RAM"},
+    {PsxExeProblem::TextOverKernel, "t_addr is below 80010000: the loaded area covers the kernel's RAM"},
     {PsxExeProblem::EntryOutsideText, "pc0 is not a word address inside t_addr to t_addr + t_size"},
+    {PsxExeProblem::DataOutsideRam, "d_addr to d_addr + d_size is not inside the 2 MB of PSX RAM"},
+    {PsxExeProblem::BssOutsideRam, "b_addr to b_addr + b_size is not inside the 2 MB of PSX RAM above the kernel's"},
+    {PsxExeProblem::BssOverText, "b_addr to b_addr + b_size overlaps the loaded area, which the loader then clears"},
+    {PsxExeProblem::StackOutsideRam, "s_addr + s_size is not a word address in the PSX RAM above the kernel's"},
 };
 
 uint32_t ReadWord(std::string_view bytes, uint32_t offset) {
@@ -39,6 +44,14 @@ bool IsPsxRamRange(uint32_t address, uint64_t size) {
     const uint32_t segment = address & 0xE0000000u;
     if (segment != 0 && segment != 0x80000000u && segment != 0xA0000000u) return false;
     return uint64_t{address & 0x1FFFFFFFu} + size <= kRamSize;
+}
+
+bool IsPsxUserRange(uint32_t address, uint64_t size) {
+    return IsPsxRamRange(address, size) && (address & 0x1FFFFFFFu) >= kPsxUserRamStart;
+}
+
+bool IsPsxStackAddress(uint32_t address) {
+    return address % 4 == 0 && IsPsxUserRange(address, 0) && (address & 0x1FFFFFFFu) < kRamSize;
 }
 
 const std::array<PsxExeField, 10> kPsxExeFields = {{
@@ -91,10 +104,25 @@ PsxExeCheck CheckPsxExe(std::string_view start, uint64_t fileSize) {
     if (h.tSize % kPsxExePageSize != 0) add(PsxExeProblem::TextSizeNotWholePages);
     if (uint64_t{kPsxExeHeaderSize} + h.tSize > fileSize) add(PsxExeProblem::TextPastEndOfFile);
     if (h.tAddr % 4 != 0) add(PsxExeProblem::TextAddressNotWordAligned);
-    if (!IsPsxRamRange(h.tAddr, h.tSize)) add(PsxExeProblem::TextOutsideRam);
+    if (!IsPsxRamRange(h.tAddr, h.tSize)) {
+        add(PsxExeProblem::TextOutsideRam);
+    } else if (!IsPsxUserRange(h.tAddr, h.tSize)) {
+        add(PsxExeProblem::TextOverKernel);
+    }
     if (h.pc0 % 4 != 0 || h.pc0 < h.tAddr || uint64_t{h.pc0} >= uint64_t{h.tAddr} + h.tSize) {
         add(PsxExeProblem::EntryOutsideText);
     }
+    // The loader copies d_size bytes to d_addr and clears b_size bytes from
+    // b_addr after loading the text; 0 sizes mean none.
+    if (h.dSize != 0 && !IsPsxRamRange(h.dAddr, h.dSize)) add(PsxExeProblem::DataOutsideRam);
+    if (h.bSize != 0) {
+        if (!IsPsxUserRange(h.bAddr, h.bSize)) {
+            add(PsxExeProblem::BssOutsideRam);
+        } else if (PsxRangesOverlap(h.bAddr, h.bSize, h.tAddr, h.tSize)) {
+            add(PsxExeProblem::BssOverText);
+        }
+    }
+    if (h.sAddr != 0 && !IsPsxStackAddress(h.sAddr + h.sSize)) add(PsxExeProblem::StackOutsideRam);
     return check;
 }
 

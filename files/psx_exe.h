@@ -59,7 +59,12 @@ enum class PsxExeProblem {
     TextPastEndOfFile,
     TextAddressNotWordAligned,
     TextOutsideRam,
+    TextOverKernel,
     EntryOutsideText,
+    DataOutsideRam,
+    BssOutsideRam,
+    BssOverText,
+    StackOutsideRam,
 };
 
 // One line of plain text for each problem.
@@ -78,6 +83,19 @@ PsxExeCheck CheckPsxExe(std::string_view start, uint64_t fileSize);
 // True when the `size` bytes from `address` lie in the 2 MB of PSX RAM, seen
 // through the segments at 0, 0x80000000 or 0xA0000000.
 bool IsPsxRamRange(uint32_t address, uint64_t size);
+
+// The kernel keeps the first 64 KiB of RAM: nothing may be loaded there.
+constexpr uint32_t kPsxUserRamStart = 0x10000;
+// In RAM and not below the kernel's area (in any segment).
+bool IsPsxUserRange(uint32_t address, uint64_t size);
+// Whether two ranges of RAM share a byte, whatever segments they are seen through.
+constexpr bool PsxRangesOverlap(uint32_t a, uint64_t aSize, uint32_t b, uint64_t bSize) {
+    const uint64_t aStart = a & 0x1FFFFFFFu;
+    const uint64_t bStart = b & 0x1FFFFFFFu;
+    return aSize != 0 && bSize != 0 && aStart < bStart + bSize && bStart < aStart + aSize;
+}
+// An initial stack pointer: a word address in RAM above the kernel's area.
+bool IsPsxStackAddress(uint32_t address);
 
 // The RAM address that file offset 0 stands for: the header lies just before
 // the load address. Without segment bits, as the file index is kept.

@@ -19,6 +19,10 @@ struct LoadedModule {
 
 // Reads one file into the module; the text goes once its statements are made.
 void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines, const FileAccess* files) {
+    if (files && files->CopyReadModule(module.path, keepWordLines, module)) {
+        result.opened = true;
+        return;
+    }
     std::string read;
     if (const std::string* failure = files ? files->SourceFailure(module.path) : nullptr) {
         result.reason = *failure;
@@ -37,6 +41,7 @@ void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines, 
     result.empty = text.empty();
     if (result.empty) return;
     result.tooLong = !ReadStatements(module, text, keepWordLines, kLinesPerSource);
+    if (files && !result.tooLong) files->ModuleRead(module, text, keepWordLines);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ std::string AsSourceLine(std::string_view text) {
 bool BuildReadsBaseOnly(std::string_view line) {
     line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ')));
     const uint32_t index = vexa::FindMnemonic(line);
-    if (index == vexa::kEndMarkerIndex || vexa::InstructionTable[index].syntax != '6') return false;
+    if (index == vexa::kEndMarkerIndex || vexa::InstructionTable[index].syntax != vexa::kShapeLoadStore) return false;
     line.remove_prefix(std::min(line.size(), vexa::MnemonicLength(line) + 1));
     if (vexa::InstructionTable[index].kind != vexa::kPseudoSZX) vexa::NextToken(line);
     return vexa::NextOffsetToken(line).baseOnly;

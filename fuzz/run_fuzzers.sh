@@ -11,7 +11,7 @@ set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$repo/out/fuzz}"
 seconds="${2:-60}"
-targets=(build_source build_project generator lsp_messages)
+targets=(build_source build_project generator lsp_messages disc_image psx_exe)
 options=(-timeout=10 -rss_limit_mb=2048)
 
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "run_fuzzers.sh: SECONDS must be a positive number" >&2; exit 1; }

@@ -31,7 +31,7 @@ struct OperandForm {
     Shown shown;
 };
 
-// The operands of a syntax letter in source order. With baseInParentheses the
+// The operands of an operand shape in source order. With baseInParentheses the
 // last operand is written as "(base)" right after the one before it.
 struct SyntaxForm {
     char syntax;
@@ -45,18 +45,18 @@ constexpr OperandForm Op3(Shown shown) { return {3, shown}; }
 
 constexpr std::array<SyntaxForm, 13> kSyntaxForms = {{
     {kNoOperands, 0, {}, false},
-    {'0', 1, {Reg(1)}, false},
-    {'1', 2, {Reg(1), Reg(2)}, false},
-    {'2', 3, {Reg(1), Reg(2), Reg(3)}, false},
-    {'3', 2, {Reg(1), Op3(Shown::Immediate)}, false},
-    {'4', 3, {Reg(1), Reg(2), Op3(Shown::Unsigned)}, false},
-    {'5', 3, {Reg(1), Reg(2), Op3(Shown::Immediate)}, false},
-    {'6', 3, {Reg(1), Op3(Shown::Signed), Reg(2)}, true},
-    {'7', 1, {Op3(Shown::JumpAddress)}, false},
-    {'8', 1, {Op3(Shown::Unsigned)}, false},
-    {'9', 1, {Op3(Shown::Unsigned)}, false},
-    {'A', 3, {Reg(1), Reg(2), Op3(Shown::BranchOffset)}, false},
-    {'B', 2, {Reg(1), Op3(Shown::BranchOffset)}, false},
+    {kShapeR, 1, {Reg(1)}, false},
+    {kShapeRR, 2, {Reg(1), Reg(2)}, false},
+    {kShapeRRR, 3, {Reg(1), Reg(2), Reg(3)}, false},
+    {kShapeRI16, 2, {Reg(1), Op3(Shown::Immediate)}, false},
+    {kShapeRRU5, 3, {Reg(1), Reg(2), Op3(Shown::Unsigned)}, false},
+    {kShapeRRI16, 3, {Reg(1), Reg(2), Op3(Shown::Immediate)}, false},
+    {kShapeLoadStore, 3, {Reg(1), Op3(Shown::Signed), Reg(2)}, true},
+    {kShapeJump, 1, {Op3(Shown::JumpAddress)}, false},
+    {kShapeU20, 1, {Op3(Shown::Unsigned)}, false},
+    {kShapeU25, 1, {Op3(Shown::Unsigned)}, false},
+    {kShapeRRBranch, 3, {Reg(1), Reg(2), Op3(Shown::BranchOffset)}, false},
+    {kShapeRBranch, 2, {Reg(1), Op3(Shown::BranchOffset)}, false},
 }};
 
 const SyntaxForm* FormOf(char syntax) {

@@ -42,6 +42,11 @@ constexpr Message kIncludedFileMessages[] = {
     {14, "Two output files are the same file"},
     {15, "Output file is not a PS-X EXE"},
     {16, "Output file does not agree with its PS-X EXE header"},
+    {17, "Disc image can't be opened"},
+    {18, "File is not on the disc image: ", Insert::Name},
+    {19, "File on the disc image needs ", Insert::Name},
+    {20, "Disc image can't be written"},
+    {21, "This build has no disc image support"},
 };
 
 constexpr Message kInstructionMessages[] = {
@@ -102,6 +107,8 @@ constexpr Message kDirectiveMessages[] = {
     {18, "Patch data is below the load address of the PS-X EXE"},
     {19, "Entry point: ", Insert::Name, ", is not a label"},
     {20, "Code start is not set for the PS-X EXE"},
+    {21, "Entry point: ", Insert::Name, ", is past the code of the PS-X EXE"},
+    {22, "File index differs from the PS-X EXE header"},
 };
 
 constexpr Message kEvenMessages[] = {
@@ -124,6 +131,9 @@ constexpr Message kLayoutMessages[] = {
     {11, "Variables start is before the start of the file"},
     {12, "Code start is below the load address of the PS-X EXE"},
     {13, "Variables start is below the load address of the PS-X EXE"},
+    {14, "Code start is in the kernel area below 80010000"},
+    {15, "Stack address is not a word address in the PSX RAM above the kernel area"},
+    {16, "Code or variables lie in the BSS of the PS-X EXE: ", Insert::Name},
 };
 
 template <size_t N>

@@ -1,5 +1,5 @@
-// The instruction table: every mnemonic with its kind, code, operand syntax
-// letter and encoding letter, in a fixed order whose indexes are identities.
+// The instruction table: every mnemonic with its kind, code, operand shape
+// and encoding letter, in a fixed order whose indexes are identities.
 #pragma once
 
 #include <algorithm>
@@ -58,127 +58,144 @@ enum Row : uint32_t {
     kRowTLBR = 105, kRowTLBWI = 106, kRowTLBWR = 107, kRowTLBP = 108, kRowRFE = 109, kRowZERO = 110,
 };
 
-// The syntax letter of operand-less rows.
-constexpr char kNoOperands = '\xD1';
+// Operand shapes: how the operands of a row are read (its `syntax`). Beside
+// each, the operands as written: r a register, i16 a 16-bit immediate, u5,
+// u20 and u25 unsigned numbers of so many bits, o(b) an offset and a base
+// register, @ a branch target (a label, a number of words or an @ address),
+// j a jump target. A pseudo-instruction reads its operands by its own rule.
+constexpr char kNoOperands = '\xD1';      // none
+constexpr char kShapeR = '0';              // r
+constexpr char kShapeRR = '1';             // r, r
+constexpr char kShapeRRR = '2';            // r, r, r
+constexpr char kShapeRI16 = '3';           // r, i16
+constexpr char kShapeRRU5 = '4';           // r, r, u5
+constexpr char kShapeRRI16 = '5';          // r, r, i16
+constexpr char kShapeLoadStore = '6';      // r, o(b)
+constexpr char kShapeJump = '7';           // j
+constexpr char kShapeU20 = '8';            // u20
+constexpr char kShapeU25 = '9';            // u25
+constexpr char kShapeRRBranch = 'A';       // r, r, @
+constexpr char kShapeRBranch = 'B';        // r, @
+constexpr char kShapePseudo = 'D';         // its own rule
 
 constexpr size_t kInstructionCount = 111;
 // Constant data the compiler sees: tables built from it are built when the
 // program is compiled.
-// name, kind, code, syntax letter, encoding letter
+// name, kind, code, operand shape, encoding letter
 inline constexpr std::array<InstructionDef, kInstructionCount> InstructionTable = {{
     // Branches and immediates
-    {"BEQ", kPrimaryOpcode, 0x4, 'A', 'J'},
-    {"BNE", kPrimaryOpcode, 0x5, 'A', 'J'},
-    {"BLEZ", kPrimaryOpcode, 0x6, 'B', '4'},
-    {"BGTZ", kPrimaryOpcode, 0x7, 'B', '4'},
-    {"ADDI", kPrimaryOpcode, 0x8, '5', '1'},
-    {"ADDIU", kPrimaryOpcode, 0x9, '5', '1'},
-    {"SLTI", kPrimaryOpcode, 0xA, '5', '1'},
-    {"SLTIU", kPrimaryOpcode, 0xB, '5', '1'},
-    {"ANDI", kPrimaryOpcode, 0xC, '5', '1'},
-    {"ORI", kPrimaryOpcode, 0xD, '5', '1'},
-    {"XORI", kPrimaryOpcode, 0xE, '5', '1'},
-    {"LUI", kPrimaryOpcode, 0xF, '3', 'D'},
-    {"ADD", kSpecialFunction, 0x20, '2', '0'},
-    {"ADDU", kSpecialFunction, 0x21, '2', '2'},
-    {"J", kPrimaryOpcode, 0x2, '7', '9'},
-    {"JAL", kPrimaryOpcode, 0x3, '7', '9'},
+    {"BEQ", kPrimaryOpcode, 0x4, kShapeRRBranch, 'J'},
+    {"BNE", kPrimaryOpcode, 0x5, kShapeRRBranch, 'J'},
+    {"BLEZ", kPrimaryOpcode, 0x6, kShapeRBranch, '4'},
+    {"BGTZ", kPrimaryOpcode, 0x7, kShapeRBranch, '4'},
+    {"ADDI", kPrimaryOpcode, 0x8, kShapeRRI16, '1'},
+    {"ADDIU", kPrimaryOpcode, 0x9, kShapeRRI16, '1'},
+    {"SLTI", kPrimaryOpcode, 0xA, kShapeRRI16, '1'},
+    {"SLTIU", kPrimaryOpcode, 0xB, kShapeRRI16, '1'},
+    {"ANDI", kPrimaryOpcode, 0xC, kShapeRRI16, '1'},
+    {"ORI", kPrimaryOpcode, 0xD, kShapeRRI16, '1'},
+    {"XORI", kPrimaryOpcode, 0xE, kShapeRRI16, '1'},
+    {"LUI", kPrimaryOpcode, 0xF, kShapeRI16, 'D'},
+    {"ADD", kSpecialFunction, 0x20, kShapeRRR, '0'},
+    {"ADDU", kSpecialFunction, 0x21, kShapeRRR, '2'},
+    {"J", kPrimaryOpcode, 0x2, kShapeJump, '9'},
+    {"JAL", kPrimaryOpcode, 0x3, kShapeJump, '9'},
     // Pseudo-instructions
-    {"LA", kPseudoLA, 0x9, 'D', '1'},
-    {"SUBI", kPseudoSUBI, 0x8, 'D', '1'},
-    {"SUBIU", kPseudoSUBI, 0x9, 'D', '1'},
-    {"LI", kPseudoLI, 0xD, 'D', '1'},
-    {"LZR", kPseudoLZR, 0x21, 'D', '2'},
-    {"LONE", kPseudoLONE, 0xD, 'D', '1'},
-    {"INC", kPseudoINC, 0x8, 'D', '1'},
-    {"INCU", kPseudoINCU, 0x9, 'D', '1'},
-    {"DEC", kPseudoDEC, 0x8, 'D', '1'},
-    {"DECU", kPseudoDECU, 0x9, 'D', '1'},
-    {"COPY", kPseudoCOPY, 0x21, 'D', '2'},
-    {"MULD", kPseudoMULD, 0x0, 'D', 'F'},
-    {"DIVD", kPseudoDIVD, 0x2, 'D', 'F'},
-    {"NEG", kPseudoNEG, 0x22, 'D', '0'},
-    {"NEGU", kPseudoNEGU, 0x23, 'D', '0'},
-    {"NOT", kPseudoNOT, 0x27, 'D', '0'},
-    {"GETB", kPseudoGETB, 0xC, 'D', '1'},
-    {"GETW", kPseudoGETW, 0xC, 'D', '1'},
-    {"FINV", kPseudoFINV, 0xE, 'D', '1'},
-    {"LMAX", kPseudoLMAX, 0x9, 'D', '1'},
-    {"SREG", kPseudoSREG, 0x2B, 'D', 'C'},
-    {"LREG", kPseudoLREG, 0x23, 'D', 'C'},
-    {"SRET", kPseudoSRET, 0x2B, 'D', 'C'},
-    {"LRET", kPseudoLRET, 0x23, 'D', 'C'},
-    {"RET", kPseudoRET, 0x8, 'D', 'B'},
-    {"SZB", kPseudoSZX, 0x28, '6', 'C'},
-    {"SZH", kPseudoSZX, 0x29, '6', 'C'},
-    {"SZW", kPseudoSZX, 0x2B, '6', 'C'},
-    {"SPU", kPseudoSPU, 0x9, 'D', '1'},
-    {"SPD", kPseudoSPD, 0x9, 'D', '1'},
-    {"SPSU", kPseudoSPSU, 0x9, 'D', '1'},
-    {"SPSD", kPseudoSPSD, 0x9, 'D', '1'},
-    {"CALR", kPseudoCALR, 0x9, 'D', 'A'},
-    {"BEQZ", kPseudoBRZ, 0x4, 'D', 'J'},
-    {"BNEZ", kPseudoBRZ, 0x5, 'D', 'J'},
-    {"SKIP", kPseudoSKIP, 0x1, 'D', '3'},
-    {"SKIR", kPseudoSKIP, 0x11, 'D', '3'},
+    {"LA", kPseudoLA, 0x9, kShapePseudo, '1'},
+    {"SUBI", kPseudoSUBI, 0x8, kShapePseudo, '1'},
+    {"SUBIU", kPseudoSUBI, 0x9, kShapePseudo, '1'},
+    {"LI", kPseudoLI, 0xD, kShapePseudo, '1'},
+    {"LZR", kPseudoLZR, 0x21, kShapePseudo, '2'},
+    {"LONE", kPseudoLONE, 0xD, kShapePseudo, '1'},
+    {"INC", kPseudoINC, 0x8, kShapePseudo, '1'},
+    {"INCU", kPseudoINCU, 0x9, kShapePseudo, '1'},
+    {"DEC", kPseudoDEC, 0x8, kShapePseudo, '1'},
+    {"DECU", kPseudoDECU, 0x9, kShapePseudo, '1'},
+    {"COPY", kPseudoCOPY, 0x21, kShapePseudo, '2'},
+    {"MULD", kPseudoMULD, 0x0, kShapePseudo, 'F'},
+    {"DIVD", kPseudoDIVD, 0x2, kShapePseudo, 'F'},
+    {"NEG", kPseudoNEG, 0x22, kShapePseudo, '0'},
+    {"NEGU", kPseudoNEGU, 0x23, kShapePseudo, '0'},
+    {"NOT", kPseudoNOT, 0x27, kShapePseudo, '0'},
+    {"GETB", kPseudoGETB, 0xC, kShapePseudo, '1'},
+    {"GETW", kPseudoGETW, 0xC, kShapePseudo, '1'},
+    {"FINV", kPseudoFINV, 0xE, kShapePseudo, '1'},
+    {"LMAX", kPseudoLMAX, 0x9, kShapePseudo, '1'},
+    {"SREG", kPseudoSREG, 0x2B, kShapePseudo, 'C'},
+    {"LREG", kPseudoLREG, 0x23, kShapePseudo, 'C'},
+    {"SRET", kPseudoSRET, 0x2B, kShapePseudo, 'C'},
+    {"LRET", kPseudoLRET, 0x23, kShapePseudo, 'C'},
+    {"RET", kPseudoRET, 0x8, kShapePseudo, 'B'},
+    {"SZB", kPseudoSZX, 0x28, kShapeLoadStore, 'C'},
+    {"SZH", kPseudoSZX, 0x29, kShapeLoadStore, 'C'},
+    {"SZW", kPseudoSZX, 0x2B, kShapeLoadStore, 'C'},
+    {"SPU", kPseudoSPU, 0x9, kShapePseudo, '1'},
+    {"SPD", kPseudoSPD, 0x9, kShapePseudo, '1'},
+    {"SPSU", kPseudoSPSU, 0x9, kShapePseudo, '1'},
+    {"SPSD", kPseudoSPSD, 0x9, kShapePseudo, '1'},
+    {"CALR", kPseudoCALR, 0x9, kShapePseudo, 'A'},
+    {"BEQZ", kPseudoBRZ, 0x4, kShapePseudo, 'J'},
+    {"BNEZ", kPseudoBRZ, 0x5, kShapePseudo, 'J'},
+    {"SKIP", kPseudoSKIP, 0x1, kShapePseudo, '3'},
+    {"SKIR", kPseudoSKIP, 0x11, kShapePseudo, '3'},
     // Loads (LB to LWR are the delayed loads) and stores
-    {"LB", kPrimaryOpcode, 0x20, '6', 'C'},
-    {"LH", kPrimaryOpcode, 0x21, '6', 'C'},
-    {"LW", kPrimaryOpcode, 0x23, '6', 'C'},
-    {"LBU", kPrimaryOpcode, 0x24, '6', 'C'},
-    {"LHU", kPrimaryOpcode, 0x25, '6', 'C'},
-    {"LWR", kPrimaryOpcode, 0x26, '6', 'C'},
-    {"LWL", kPrimaryOpcode, 0x22, '6', 'C'},
-    {"SB", kPrimaryOpcode, 0x28, '6', 'C'},
-    {"SH", kPrimaryOpcode, 0x29, '6', 'C'},
-    {"SWL", kPrimaryOpcode, 0x2A, '6', 'C'},
-    {"SW", kPrimaryOpcode, 0x2B, '6', 'C'},
-    {"SWR", kPrimaryOpcode, 0x2E, '6', 'C'},
+    {"LB", kPrimaryOpcode, 0x20, kShapeLoadStore, 'C'},
+    {"LH", kPrimaryOpcode, 0x21, kShapeLoadStore, 'C'},
+    {"LW", kPrimaryOpcode, 0x23, kShapeLoadStore, 'C'},
+    {"LBU", kPrimaryOpcode, 0x24, kShapeLoadStore, 'C'},
+    {"LHU", kPrimaryOpcode, 0x25, kShapeLoadStore, 'C'},
+    {"LWR", kPrimaryOpcode, 0x26, kShapeLoadStore, 'C'},
+    {"LWL", kPrimaryOpcode, 0x22, kShapeLoadStore, 'C'},
+    {"SB", kPrimaryOpcode, 0x28, kShapeLoadStore, 'C'},
+    {"SH", kPrimaryOpcode, 0x29, kShapeLoadStore, 'C'},
+    {"SWL", kPrimaryOpcode, 0x2A, kShapeLoadStore, 'C'},
+    {"SW", kPrimaryOpcode, 0x2B, kShapeLoadStore, 'C'},
+    {"SWR", kPrimaryOpcode, 0x2E, kShapeLoadStore, 'C'},
     // Shifts and register arithmetic
-    {"SLL", kSpecialFunction, 0x0, '4', 'F'},
-    {"SRL", kSpecialFunction, 0x2, '4', 'F'},
-    {"SRA", kSpecialFunction, 0x3, '4', 'F'},
-    {"SLLV", kSpecialFunction, 0x4, '2', 'I'},
-    {"SRLV", kSpecialFunction, 0x6, '2', 'I'},
-    {"SRAV", kSpecialFunction, 0x7, '2', 'I'},
-    {"AND", kSpecialFunction, 0x24, '2', '2'},
-    {"OR", kSpecialFunction, 0x25, '2', '0'},
-    {"XOR", kSpecialFunction, 0x26, '2', '0'},
-    {"NOR", kSpecialFunction, 0x27, '2', '0'},
-    {"SLT", kSpecialFunction, 0x2A, '2', '2'},
-    {"SLTU", kSpecialFunction, 0x2B, '2', '0'},
+    {"SLL", kSpecialFunction, 0x0, kShapeRRU5, 'F'},
+    {"SRL", kSpecialFunction, 0x2, kShapeRRU5, 'F'},
+    {"SRA", kSpecialFunction, 0x3, kShapeRRU5, 'F'},
+    {"SLLV", kSpecialFunction, 0x4, kShapeRRR, 'I'},
+    {"SRLV", kSpecialFunction, 0x6, kShapeRRR, 'I'},
+    {"SRAV", kSpecialFunction, 0x7, kShapeRRR, 'I'},
+    {"AND", kSpecialFunction, 0x24, kShapeRRR, '2'},
+    {"OR", kSpecialFunction, 0x25, kShapeRRR, '0'},
+    {"XOR", kSpecialFunction, 0x26, kShapeRRR, '0'},
+    {"NOR", kSpecialFunction, 0x27, kShapeRRR, '0'},
+    {"SLT", kSpecialFunction, 0x2A, kShapeRRR, '2'},
+    {"SLTU", kSpecialFunction, 0x2B, kShapeRRR, '0'},
     {"NOOP", kNoOperation, 0x0, kNoOperands, 'K'},
-    {"SUB", kSpecialFunction, 0x22, '2', '0'},
-    {"SUBU", kSpecialFunction, 0x23, '2', '0'},
+    {"SUB", kSpecialFunction, 0x22, kShapeRRR, '0'},
+    {"SUBU", kSpecialFunction, 0x23, kShapeRRR, '0'},
     // Register jumps and branches on one register
-    {"JR", kSpecialFunction, 0x8, '0', 'B'},
-    {"JALR", kSpecialFunction, 0x9, '1', 'A'},
-    {"BLTZ", kRegImmBranch, 0x0, 'B', '3'},
-    {"BGEZ", kRegImmBranch, 0x1, 'B', '3'},
-    {"BLTZAL", kRegImmBranch, 0x10, 'B', '3'},
-    {"BGEZAL", kRegImmBranch, 0x11, 'B', '3'},
+    {"JR", kSpecialFunction, 0x8, kShapeR, 'B'},
+    {"JALR", kSpecialFunction, 0x9, kShapeRR, 'A'},
+    {"BLTZ", kRegImmBranch, 0x0, kShapeRBranch, '3'},
+    {"BGEZ", kRegImmBranch, 0x1, kShapeRBranch, '3'},
+    {"BLTZAL", kRegImmBranch, 0x10, kShapeRBranch, '3'},
+    {"BGEZAL", kRegImmBranch, 0x11, kShapeRBranch, '3'},
     // HI and LO, multiply and divide
-    {"MFHI", kSpecialFunction, 0x10, '0', 'E'},
-    {"MTHI", kSpecialFunction, 0x11, '0', 'B'},
-    {"MFLO", kSpecialFunction, 0x12, '0', 'E'},
-    {"MTLO", kSpecialFunction, 0x13, '0', 'B'},
-    {"MULT", kSpecialFunction, 0x18, '1', '8'},
-    {"MULTU", kSpecialFunction, 0x19, '1', '8'},
-    {"DIV", kSpecialFunction, 0x1A, '1', '8'},
-    {"DIVU", kSpecialFunction, 0x1B, '1', '8'},
+    {"MFHI", kSpecialFunction, 0x10, kShapeR, 'E'},
+    {"MTHI", kSpecialFunction, 0x11, kShapeR, 'B'},
+    {"MFLO", kSpecialFunction, 0x12, kShapeR, 'E'},
+    {"MTLO", kSpecialFunction, 0x13, kShapeR, 'B'},
+    {"MULT", kSpecialFunction, 0x18, kShapeRR, '8'},
+    {"MULTU", kSpecialFunction, 0x19, kShapeRR, '8'},
+    {"DIV", kSpecialFunction, 0x1A, kShapeRR, '8'},
+    {"DIVU", kSpecialFunction, 0x1B, kShapeRR, '8'},
     // Geometry coprocessor
-    {"COP2", kPrimaryOpcode, 0x12, '9', '7'},
-    {"MFC2", kCoprocessorMove, 0x240, '1', '6'},
-    {"CFC2", kCoprocessorMove, 0x242, '1', '6'},
-    {"MTC2", kCoprocessorMove, 0x244, '1', '6'},
-    {"CTC2", kCoprocessorMove, 0x246, '1', '6'},
-    {"LWC2", kPrimaryOpcode, 0x32, '6', 'C'},
-    {"SWC2", kPrimaryOpcode, 0x3A, '6', 'C'},
+    {"COP2", kPrimaryOpcode, 0x12, kShapeU25, '7'},
+    {"MFC2", kCoprocessorMove, 0x240, kShapeRR, '6'},
+    {"CFC2", kCoprocessorMove, 0x242, kShapeRR, '6'},
+    {"MTC2", kCoprocessorMove, 0x244, kShapeRR, '6'},
+    {"CTC2", kCoprocessorMove, 0x246, kShapeRR, '6'},
+    {"LWC2", kPrimaryOpcode, 0x32, kShapeLoadStore, 'C'},
+    {"SWC2", kPrimaryOpcode, 0x3A, kShapeLoadStore, 'C'},
     // System coprocessor, traps
-    {"MFC0", kCoprocessorMove, 0x200, '1', '6'},
-    {"MTC0", kCoprocessorMove, 0x204, '1', '6'},
-    {"SYSCALL", kSpecialFunction, 0xC, '8', '5'},
-    {"BREAK", kSpecialFunction, 0xD, '8', '5'},
+    {"MFC0", kCoprocessorMove, 0x200, kShapeRR, '6'},
+    {"MTC0", kCoprocessorMove, 0x204, kShapeRR, '6'},
+    {"SYSCALL", kSpecialFunction, 0xC, kShapeU20, '5'},
+    {"BREAK", kSpecialFunction, 0xD, kShapeU20, '5'},
     {"TLBR", kCop0Function, 0x1, kNoOperands, 'G'},
     {"TLBWI", kCop0Function, 0x2, kNoOperands, 'G'},
     {"TLBWR", kCop0Function, 0x6, kNoOperands, 'G'},
@@ -231,11 +248,32 @@ constexpr bool FindDelayedLoad(uint32_t code) {
     }());
     return code < 64 && ((kCodes >> code) & 1u) != 0;
 }
-// The rows the load-delay check follows as loads and stores: syntax 6, LREG and LRET.
+// The rows the load-delay check follows as loads and stores: the loads and
+// stores, LREG and LRET.
 constexpr bool IsLoadStoreRow(const InstructionDef& row) {
-    return row.syntax == '6' || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
+    return row.syntax == kShapeLoadStore || row.kind == kPseudoLREG || row.kind == kPseudoLRET;
 }
 // A row whose word loads its first register field with a delay.
 constexpr bool LoadsWithDelay(const InstructionDef& row) { return IsLoadStoreRow(row) && FindDelayedLoad(row.code); }
+
+// A row whose last operand is a branch target: the native branches, BEQZ,
+// BNEZ, SKIP and SKIR.
+constexpr bool IsBranchRow(const InstructionDef& row) {
+    return row.syntax == kShapeRRBranch || row.syntax == kShapeRBranch ||
+           (row.syntax == kShapePseudo && (row.kind == kPseudoBRZ || row.kind == kPseudoSKIP));
+}
+
+// A word that jumps or branches, and so has a delay slot: J, JAL, JR, JALR,
+// the branches and the coprocessor branches.
+constexpr bool IsJumpOrBranchWord(uint32_t word) {
+    const uint32_t op = word >> 26;
+    if (op == 0) return (word & 0x3F) == 0x08 || (word & 0x3F) == 0x09;
+    if (op >= 0x10 && op <= 0x13) return ((word >> 21) & 0x1F) == 0x08;
+    return op >= 0x01 && op <= 0x07;
+}
+
+// ADDIU sp, sp, V (or a pseudo-instruction made of it): the stack pointer
+// moved by V (its low 16 bits).
+constexpr bool IsStackStepWord(uint32_t word) { return (word >> 16) == 0x27BD; }
 
 }  // namespace vexa

@@ -20,20 +20,25 @@ struct OperandEnv {
     int32_t errorKind = kBuildError;
     // The operand text being read and the column of its first byte in its
     // line (from 0), for the places of errors; no places without a text.
-    const char* text = nullptr;
+    std::string_view text = {};
     int32_t textColumn = 0;
 
     // Makes `token`, a view into the text, the place of the error raised
     // next; a missing token is placed where it should have been. The first
-    // register fault of a line keeps its place.
+    // register fault of a line keeps its place. A view of another text
+    // places nothing.
     void Mark(std::string_view token) const {
         if (err.reg1Error != 0 || err.reg2Error != 0 || err.reg3Error != 0) return;
         MarkAlways(token);
     }
     void MarkAlways(std::string_view token) const {
-        if (text == nullptr || std::less<const char*>()(token.data(), text)) return;
+        const std::less<const char*> before;
+        if (text.data() == nullptr || before(token.data(), text.data()) ||
+            before(text.data() + text.size(), token.data() + token.size())) {
+            return;
+        }
         // The '$' that the token reader skips belongs to the token as written.
-        size_t start = static_cast<size_t>(token.data() - text);
+        size_t start = static_cast<size_t>(token.data() - text.data());
         const size_t end = start + token.size();
         while (start > 0 && text[start - 1] == '$') --start;
         err.column = textColumn + static_cast<int32_t>(start) + 1;

@@ -1,4 +1,4 @@
-// Operand rules of the native syntax letters, the loads and stores, and one
+// Operand rules of the native operand shapes, the loads and stores, and one
 // small handler per pseudo-instruction kind.
 #include "isa/operand_rules.h"
 
@@ -72,7 +72,7 @@ struct LineParser {
 
     void Immediate16(int32_t v) { CheckImmediate16(env, v); }
 
-    // Branch target of syntax A and B, BEQZ, BNEZ, SKIP and SKIR.
+    // Branch target of the branch shapes, BEQZ, BNEZ, SKIP and SKIR.
     int32_t BranchTarget(std::string_view text) {
         if (!ctx.build) {
             int32_t v = Value(text).value;
@@ -128,7 +128,7 @@ struct LineParser {
         lui.op1 = rec.op2;
         lui.pending = rec.pending;
         lui.symbol = rec.symbol;
-        lui.fixup = row.syntax == 'D' ? kFixSplitAddress : kFixSplitValue;
+        lui.fixup = row.syntax == kShapePseudo ? kFixSplitAddress : kFixSplitValue;
     }
     void KnownSplit(int32_t v, bool isLi) {
         TwoWordForm();
@@ -148,48 +148,48 @@ struct LineParser {
 bool LineParser::Native() {
     switch (row.syntax) {
         case kNoOperands: break;
-        case '0': rec.op1 = Register(); break;
-        case '1':
+        case kShapeR: rec.op1 = Register(); break;
+        case kShapeRR:
             rec.op1 = Register();
             rec.op2 = Register();
             break;
-        case '2':
+        case kShapeRRR:
             rec.op1 = Register();
             rec.op2 = Register();
             rec.op3 = Register();
             break;
-        case '3':
+        case kShapeRI16:
             rec.op1 = Register();
             rec.op3 = Value(Token(), true).value;
             Immediate16(rec.op3);
             break;
-        case '4':
+        case kShapeRRU5:
             rec.op1 = Register();
             rec.op2 = Register();
             rec.op3 = Value(Token(), true).value;
             CheckUpperBound(env, rec.op3, 0x1F);
             break;
-        case '5':
+        case kShapeRRI16:
             rec.op1 = Register();
             rec.op2 = Register();
             rec.op3 = Value(Token(), true).value;
             Immediate16(rec.op3);
             break;
-        case '7': JumpTarget(Token()); break;
-        case '8':
+        case kShapeJump: JumpTarget(Token()); break;
+        case kShapeU20:
             rec.op3 = Value(Token()).value;
             CheckUpperBound(env, rec.op3, 0xFFFFF);
             break;
-        case '9':
+        case kShapeU25:
             rec.op3 = Value(Token()).value;
             CheckUpperBound(env, rec.op3, 0x1FFFFFF);
             break;
-        case 'A':
+        case kShapeRRBranch:
             rec.op1 = Register();
             rec.op2 = Register();
             rec.op3 = BranchTarget(Token());
             break;
-        case 'B':
+        case kShapeRBranch:
             rec.op1 = Register();
             rec.op3 = BranchTarget(Token());
             break;
@@ -248,6 +248,12 @@ bool LineParser::LoadImmediate(std::string_view second) {
     if (baseGiven) {
         rec.op2 = base;
         text = Token();
+        // LI t0, a0: the register a0 is the base, and the value is missing.
+        if (text.empty()) {
+            env.MarkAlways(second);
+            env.err.subject.assign(second);
+            env.Raise(&errStruct::valueError, 2);
+        }
     }
     if (!ctx.build) {
         rec.op3 = Value(text).value;
@@ -431,8 +437,8 @@ bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view opera
     rec.index = index;
     rec.regcount = RegisterCount(row);
     LineParser parser{env, row, operands, context, rec, extra};
-    if (row.syntax == 'D') return parser.Pseudo();
-    if (row.syntax == '6') return parser.LoadStore();
+    if (row.syntax == kShapePseudo) return parser.Pseudo();
+    if (row.syntax == kShapeLoadStore) return parser.LoadStore();
     return parser.Native();
 }
 

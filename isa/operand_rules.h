@@ -1,5 +1,5 @@
 // The operand rules: which token goes into which record field for every
-// syntax letter and pseudo-instruction, with defaults, range checks, branch
+// operand shape and pseudo-instruction, with defaults, range checks, branch
 // offsets, jump targets and the two-word forms of a build.
 //
 // One parser serves the generator and the build; the context says which
@@ -59,16 +59,16 @@ void SplitValue(int32_t value, bool isLi, int32_t& high, int32_t& low);
 // Operand-field count compared by the load-delay check.
 constexpr uint32_t RegisterCount(const InstructionDef& row) {
     switch (row.syntax) {
-        case '0':
-        case '3':
-        case 'B': return 1;
-        case '1':
-        case '4':
-        case '5':
-        case '6':
-        case 'A': return 2;
-        case '2': return 3;
-        case 'D':
+        case kShapeR:
+        case kShapeRI16:
+        case kShapeRBranch: return 1;
+        case kShapeRR:
+        case kShapeRRU5:
+        case kShapeRRI16:
+        case kShapeLoadStore:
+        case kShapeRRBranch: return 2;
+        case kShapeRRR: return 3;
+        case kShapePseudo:
             if (row.kind == kPseudoLZR || row.kind == kPseudoNEG || row.kind == kPseudoNEGU || row.kind == kPseudoNOT) {
                 return 3;
             }

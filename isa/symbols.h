@@ -25,7 +25,6 @@ struct SourcePlace {
 struct Symbol {
     int32_t value = 0;
     int32_t kind = kConstant;
-    SourcePlace definition;
 };
 
 class SymbolLookup {

@@ -7,7 +7,7 @@
 #include "assembler/assembler.h"
 #include "files/paths.h"
 #include "shell/cli/build_outputs.h"
-#include "shell/cli/error_hints.h"
+#include "shell/common/error_hints.h"
 
 namespace vexa::cli {
 namespace {
@@ -23,12 +23,7 @@ bool Exists(const std::string& path) {
 }
 
 void PrintNotes(const Diagnostic& error, const AdviceOptions& options, const FileAccess* files) noexcept try {
-    std::vector<std::string> notes;
-    if (error.line >= 0) {
-        const std::vector<std::string> lines = SourceLines(files, error.file);
-        const size_t index = static_cast<size_t>(error.line);
-        if (index < lines.size()) notes = ErrorHints(error.messages, lines[index], index == 0);
-    }
+    std::vector<std::string> notes = ErrorLineHints(error, files);
     const bool outputMissing =
         std::find(error.messages.begin(), error.messages.end(), "Output file is not exist") != error.messages.end();
     if (outputMissing && options.insert && !Exists(options.outputPath)) {

@@ -50,28 +50,6 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
     return true;
 }
 
-std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity) {
-    // The file as it was opened, which the tools that read these lines can open too.
-    std::string text = NativePath(diagnostic.file);
-    if (diagnostic.line >= 0) {
-        text += ':';
-        text += std::to_string(static_cast<int64_t>(diagnostic.line) + 1);
-        if (diagnostic.column > 0) {
-            text += ':';
-            text += std::to_string(diagnostic.column);
-        }
-    }
-    text += ": ";
-    text += severity;
-    text += ": ";
-    for (size_t i = 0; i < diagnostic.messages.size(); ++i) {
-        if (i != 0) text += "; ";
-        text += diagnostic.messages[i];
-    }
-    text += '\n';
-    return text;
-}
-
 void BuildOutputs::Install(BuildServices& services) {
     if (!options_.symbolPath.empty() || !options_.listingPath.empty() || !options_.depfilePath.empty()) {
         services.observer = this;
@@ -88,11 +66,7 @@ void BuildOutputs::Install(BuildServices& services) {
         std::string text;
         if (gnu) {
             text = GnuDiagnosticLine(diagnostic);
-            for (const DiagnosticNote& note : diagnostic.notes) {
-                Diagnostic line = MessageDiagnostic(note.file, note.line, note.message);
-                line.column = note.column;
-                text += GnuDiagnosticLine(line, "note");
-            }
+            for (const DiagnosticNote& note : diagnostic.notes) text += GnuNoteLine(note);
         }
         if (!diagnostic.reason.empty()) text += "vexa: " + diagnostic.reason + "\n";
         std::fwrite(text.data(), 1, text.size(), stderr);

@@ -11,6 +11,7 @@
 
 #include "driver/error_reporter.h"
 #include "driver/sarif_log.h"
+#include "shell/common/diagnostic_line.h"
 
 namespace vexa::cli {
 
@@ -25,11 +26,6 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format);
 // Empty when the file cannot be read. A source that the front end handed
 // over through `files` is taken from there.
 std::vector<std::string> SourceLines(const FileAccess* files, const std::string& path);
-
-// "FILE:LINE:COLUMN: error: MESSAGE; MESSAGE" with a line end; ":LINE" only
-// when the error has a line, ":COLUMN" only when it has a column. Warnings
-// and notes name their own severity.
-std::string GnuDiagnosticLine(const Diagnostic& diagnostic, std::string_view severity = "error");
 
 // Collects the symbols and code words of every build that wrote its output
 // (each module of a packet adds its own), and hands the files asked for to

@@ -18,12 +18,15 @@
 #include "shell/cli/cli_numbers.h"
 #include "shell/cli/command_options.h"
 #include "shell/cli/dis_command.h"
+#include "shell/cli/disc_command.h"
 #include "shell/cli/exe_command.h"
 #include "shell/cli/standard_input.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
 #include "shell/lsp/server.h"
+#include "files/disc/disc_image.h"
+#include "files/psx_exe.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -40,7 +43,8 @@ namespace {
 constexpr std::string_view kBuildUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
     "                  [--listing FILE] [--depfile FILE] [--diagnostics gnu|sarif|none]\n"
-    "                  [--no-warnings] [--quiet] [--exe [--entry LABEL] [--stack ADDRESS]]\n";
+    "                  [--no-warnings] [--quiet] [--exe [--entry LABEL] [--stack ADDRESS]]\n"
+    "                  [--disc [--disc-file PATH]]\n";
 
 constexpr std::string_view kBuildHelp =
     "      Assemble INPUT into OUTPUT. INPUT defaults to asm.vexa and OUTPUT to\n"
@@ -84,6 +88,11 @@ constexpr std::string_view kBuildHelp =
     "      is its t_addr - 800 unless the source sets file_index (a different one\n"
     "      is used with a warning on stderr), nothing may lie below t_addr, and\n"
     "      code or variables past the loaded area grow t_size and the file.\n"
+    "      --disc makes OUTPUT a CD image (.cue, raw .bin or .iso) and inserts\n"
+    "      the code into a file inside it: the boot file that SYSTEM.CNF names,\n"
+    "      or PATH with --disc-file (names match without case and version). Only\n"
+    "      the file's sectors change, with new EDC/ECC; it cannot grow into the\n"
+    "      sectors after it. With --exe the file is a PS-X EXE as above.\n"
     "      Every option that takes a value also takes it as --option=VALUE\n"
     "      (-o also as -oOUTPUT).\n"
     "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n";
@@ -116,6 +125,16 @@ constexpr std::string_view kExeHelp =
     "      \"consistent\" or one \"inconsistent: \" line for each way the file\n"
     "      disagrees with its header. Exit status 1 when it is inconsistent or\n"
     "      cannot be read.\n";
+
+constexpr std::string_view kDiscHelp =
+    "      ls prints the image's format, volume name and boot file, then the LBA,\n"
+    "      the size in bytes and the path of every file and directory (decimal).\n"
+    "      check reads every data sector of a raw image and names each one whose\n"
+    "      EDC or ECC is wrong. extract copies the file PATH out of the image.\n"
+    "      raw makes a raw Mode 2 Form 1 BIN of an ISO, with its EDC/ECC and a\n"
+    "      CUE sheet beside it (BIN's name with .cue). An image left with a\n"
+    "      journal by an interrupted build is first rolled back (said on stderr).\n"
+    "      Exit status 1 when the image cannot be read or has bad sectors.\n";
 
 constexpr std::string_view kPseudoUsage = "usage: vexa pseudo\n";
 
@@ -226,11 +245,14 @@ int Pseudo(const std::vector<std::string_view>& args, std::string_view usage) {
 }
 
 int Build(const std::vector<std::string_view>& args, std::string_view usage) {
-    enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings, kExe, kEntry, kStack, kQuiet, kDepfile };
+    enum {
+        kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings, kExe, kEntry, kStack, kDisc, kDiscFile,
+        kQuiet, kDepfile
+    };
     const std::vector<OptionDef> defs = {
         {"--output", "-o", true}, {"--new"}, {"--user-info"}, {"--sym", {}, true}, {"--listing", {}, true},
         {"--diagnostics", {}, true}, {"--no-warnings"}, {"--exe"}, {"--entry", {}, true}, {"--stack", {}, true},
-        {"--quiet", "-q"}, {"--depfile", {}, true},
+        {"--disc"}, {"--disc-file", {}, true}, {"--quiet", "-q"}, {"--depfile", {}, true},
     };
     const ParsedOptions parsed = ParseOptions(args, defs);
     if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
@@ -260,6 +282,10 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     if (parsed.values[kStack]) {
         const std::optional<uint32_t> stack = ParseAddress(*parsed.values[kStack]);
         if (!stack) return Usage(usage, "--stack needs a hexadecimal address: " + std::string(*parsed.values[kStack]));
+        if (!IsPsxStackAddress(*stack)) {
+            return Usage(usage, "--stack needs a word address in the 2 MiB of RAM above the kernel's 64 KiB "
+                                "(80010000 to 801FFFFC): " + std::string(*parsed.values[kStack]));
+        }
         exe.stack = *stack;
     }
     if ((parsed.values[kEntry] || parsed.values[kStack]) && (!exe.enabled || insert)) {
@@ -273,6 +299,17 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
                               : parsed.operands.empty() ? InCurrentDirectory("asm.vexa")
                                                         : std::string(parsed.operands.front());
 
+    DiscOptions disc;
+    disc.enabled = parsed.values[kDisc].has_value();
+    if (parsed.values[kDiscFile]) disc.filePath = *parsed.values[kDiscFile];
+    if (parsed.values[kDiscFile] && !disc.enabled) return Usage(usage, "--disc-file needs --disc");
+    if (disc.enabled && !insert) return Usage(usage, "--disc inserts into an existing image: it does not go with --new");
+    if (disc.enabled && !disc::DiscSupportBuilt()) {
+        std::fprintf(stderr, "vexa: this build of vexa has no disc image support (built without libcdio)\n");
+        return kExitFailed;
+    }
+    disc.restored = SayRestored;
+
     extras.warnings = !parsed.values[kNoWarnings];
     const bool sarif = extras.diagnostics == DiagnosticsFormat::Sarif;
     BuildOutputs outputs(std::move(extras));
@@ -283,6 +320,7 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     if (!parsed.values[kNoWarnings] && !sarif) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().Services().state.exe = std::move(exe);
     if (standardInput) t.app.Driver().Services().files = &*standardInput;
+    t.app.Driver().Services().state.disc = std::move(disc);
     // A write beyond the file-size limit or into a FIFO whose reader has
     // gone fails with its reason instead of ending the process.
     IgnoreWriteSignals();
@@ -322,6 +360,8 @@ constexpr std::array kCommands = {
             kDisHelp},
     Command{"exe", [](const std::vector<std::string_view>& args, std::string_view) { return Exe(args); }, kExeUsage,
             kExeHelp},
+    Command{"disc", [](const std::vector<std::string_view>& args, std::string_view) { return Disc(args); }, kDiscUsage,
+            kDiscHelp},
     Command{"pseudo", Pseudo, kPseudoUsage, kPseudoHelp},
     Command{"lsp", Lsp, kLspUsage, kLspHelp},
     Command{"help", Help, kHelpUsage, kHelpHelp},

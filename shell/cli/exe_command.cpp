@@ -1,10 +1,10 @@
 // vexa exe: reads the first bytes and the size of the file, prints each
 // header field as its name and 8 hexadecimal digits, the region text, the
 // file size, and then "consistent" or one "inconsistent: " line per problem.
+// The region text is printed with its control and non-ASCII bytes escaped.
 #include "shell/cli/exe_command.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "files/paths.h"
@@ -12,6 +12,7 @@
 #include "shell/cli/cli_commands.h"
 #include "shell/cli/cli_numbers.h"
 #include "shell/cli/command_options.h"
+#include "shell/cli/printable_text.h"
 
 namespace vexa::cli {
 namespace {
@@ -38,22 +39,22 @@ int Exe(const std::vector<std::string_view>& args) {
     if (args.size() != 1) return ExeUsage(args.empty() ? "exe needs a file" : "exe takes one file");
     if (args[0].size() > 1 && args[0].front() == '-') return ExeUsage("unknown option " + std::string(args[0]));
     const std::string path(args[0]);
+    // Only a regular file is opened: a FIFO or a device is refused at once
+    // instead of waiting for a writer.
     uint64_t size = 0;
     std::string reason;
-    const bool measured = MeasureFile(path, size, &reason);
-    std::ifstream in(NativePath(path), std::ios::binary);
-    if (!measured || !in) {
-        std::fprintf(stderr, "vexa: cannot open %s\n", measured ? path.c_str() : reason.c_str());
+    std::string start;
+    if (!MeasureFile(path, size, &reason) || !ReadWholeFile(path, start, &reason, kPsxExeHeaderSize)) {
+        std::fprintf(stderr, "vexa: cannot open %s\n", reason.c_str());
         return kExitFailed;
     }
-    std::string start(kPsxExeHeaderSize, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<size_t>(in.gcount()));
 
     const PsxExeCheck check = CheckPsxExe(start, size);
     if (check.hasHeader) {
         for (const PsxExeField& field : kPsxExeFields) PrintLine(Row(field.name, Hex8(check.header.*field.member)));
-        PrintLine(Row("region", check.header.region));
+        // Escaped: the text comes from the file and must not print a line
+        // of its own or a terminal escape.
+        PrintLine(Row("region", PrintableText(check.header.region)));
     }
     PrintLine(Row("file", SizeText(size)));
     for (PsxExeProblem problem : check.problems) {

@@ -7,21 +7,32 @@
 
 namespace vexa::gui {
 
-ControlsHost::ControlsHost(QObject* owner, std::vector<QWidget*> controls) : owner_(owner) {
+ControlsHost::ControlsHost(QWidget* window, std::vector<QWidget*> controls) : window_(window) {
     for (QWidget* control : controls) controls_.emplace_back(control);
 }
 
 void ControlsHost::SetBuildControlsEnabled(bool enabled) {
-    CallOnOwnerThread(owner_, [this, enabled] {
+    CallOnOwnerThread(window_, [this, enabled] {
+        if (!enabled) focusBeforeLock_ = window_->focusWidget();
         for (const QPointer<QWidget>& control : controls_) {
             if (control) control->setEnabled(enabled);
         }
+        if (!enabled) {
+            focusAfterLock_ = window_->focusWidget();
+            return;
+        }
+        const bool movedByLock = focusBeforeLock_ && focusBeforeLock_ != focusAfterLock_;
+        if (movedByLock && window_->focusWidget() == focusAfterLock_ && focusBeforeLock_->isEnabled()) {
+            focusBeforeLock_->setFocus(Qt::OtherFocusReason);
+        }
+        focusBeforeLock_ = nullptr;
+        focusAfterLock_ = nullptr;
     });
 }
 
 void ControlsHost::Sound(Beep beep) {
     static_cast<void>(beep);
-    CallOnOwnerThread(owner_, [] { QApplication::beep(); });
+    CallOnOwnerThread(window_, [] { QApplication::beep(); });
 }
 
 }  // namespace vexa::gui

@@ -12,16 +12,11 @@
 #include <QTextCursor>
 
 #include "files/paths.h"
+#include "shell/gui/console_text.h"
 #include "shell/gui/gui_thread.h"
 
 namespace vexa::gui {
 namespace {
-
-QString FromBytes(std::string_view bytes) {
-    QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
 
 QAction* AddEntry(QMenu& menu, const QString& text, bool enabled) {
     QAction* action = menu.addAction(text);
@@ -43,7 +38,7 @@ InfoConsole::InfoConsole(QPlainTextEdit* view, QAbstractButton* copyButton)
 }
 
 void InfoConsole::Print(std::string_view text) {
-    const QString converted = FromBytes(text);
+    const QString converted = ConsoleTextFromBytes(text);
     CallOnOwnerThread(this, [this, &converted] { InsertAtCaret(converted); });
 }
 
@@ -67,7 +62,7 @@ void InfoConsole::InsertAtCaret(const QString& text) {
 std::string InfoConsole::Text() const {
     QString text = view_->toPlainText();
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text.toLatin1().toStdString();
+    return text.toUtf8().toStdString();
 }
 
 bool InfoConsole::IsEmpty() const { return view_->document()->isEmpty(); }

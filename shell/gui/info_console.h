@@ -26,7 +26,8 @@ public:
     // the console's Clear disables and whose state greys "Copy Instruction".
     InfoConsole(QPlainTextEdit* view, QAbstractButton* copyButton);
 
-    // Bytes are shown one character per byte; CR LF ends a line.
+    // UTF-8 is shown as its characters, any other byte as its Latin-1
+    // character; CR LF ends a line.
     void Print(std::string_view text) override;
     void ClearText() override;
     void MoveCaretToEnd() override;
@@ -34,7 +35,7 @@ public:
     // is a '/'.
     std::string PathText(std::string_view path) const override;
 
-    // The content as bytes, lines ended by CR LF.
+    // The content as shown, in UTF-8, lines ended by CR LF.
     std::string Text() const;
     bool IsEmpty() const;
 

@@ -15,19 +15,24 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <utility>
 
 #include "driver/error_reporter.h"
 #include "files/paths.h"
 #include "shell/common/info_texts.h"
 #include "shell/gui/dialog_units.h"
+#include "shell/gui/output_kind.h"
 #include "shell/gui/path_rules.h"
 #include "shell/gui/window_icon.h"
 
@@ -63,6 +68,10 @@ constexpr Place kClearInfoButton{3, 165, 183, 40, 15};
 constexpr int kInsertCodeWidening = 60;
 constexpr int kShowUserInfoWidening = 78;
 
+// The dialog is scaled down, to no less than this, until it fits the screen.
+constexpr double kSmallestScale = 0.4;
+constexpr double kScaleStep = 0.02;
+
 constexpr int kInstructionLength = 20;
 constexpr std::string_view kSelectPrefix = "/select,";
 
@@ -91,10 +100,9 @@ void PutCheckBox(QCheckBox* box, const GroupColumnLayout& layout, const Place& p
     box->setGeometry(cell.x(), cell.y() + (cell.height() - height) / 2, width, height);
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* caption, const GroupColumnLayout& layout, const Place& place) {
+QPushButton* MakeButton(QWidget* parent, const char* caption) {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QString::fromLatin1(caption));
-    button->setGeometry(Where(layout, place));
     // A right click on a control belongs to the control, not to the dialog.
     button->setContextMenuPolicy(Qt::PreventContextMenu);
     // The dialog has no default button; Enter presses only a focused one.
@@ -106,6 +114,13 @@ QGroupBox* MakeGroup(QWidget* parent, const char* title) {
     auto* group = new QGroupBox(QString::fromLatin1(title), parent);
     group->setObjectName(QString::fromLatin1(title));
     return group;
+}
+
+// Shift+F10 and the menu key, as a context menu request from the keyboard.
+bool IsMenuKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) ||
+           (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier);
 }
 
 QAction* AddEntry(QMenu& menu, const char* text, bool enabled) {
@@ -121,17 +136,37 @@ MainDialog::MainDialog(const HostWrapper& wrapHost, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       chooseFile_([this](const FileRequest& request) { return RunFileDialog(this, request); }),
       showFile_([this](const QString& path) { ShowOrComplain(path); }) {
+    // A build writes into FIFOs and devices too: a reader that goes away, or
+    // the limit on file sizes, fails the write with its reason instead of
+    // ending the process and everything on screen.
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     setWindowTitle(QStringLiteral("VEXA"));
     setWindowIcon(WindowIcon());
     setAcceptDrops(true);
+    // The font the dialog starts with, kept as its own so that the layout
+    // and the text stay in step.
+    baseFont_ = font();
+    baseFont_.setResolveMask(QFont::AllPropertiesResolved);
     CreateControls();
+    FitToScreen();
 
     console_ = new InfoConsole(consoleView_, copyButton_);
+    // Every control but the console, which has its own menu, opens the
+    // dialog's menu from the keyboard.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             insertCodeBox_, showUserInfoBox_, instructionField_, reverseButton_, forwardButton_, copyButton_,
+             clearButton_, inButton_, outButton_, compileButton_, clearInfoButton_}) {
+        control->installEventFilter(this);
+    }
     controlsHost_ = std::make_unique<ControlsHost>(
         this, std::vector<QWidget*>{inButton_, outButton_, reverseButton_, forwardButton_, compileButton_,
                                     insertCodeBox_});
     if (wrapHost) wrappedHost_ = wrapHost(*controlsHost_);
     app_ = std::make_unique<Application>(*console_, wrappedHost_ ? *wrappedHost_ : *controlsHost_);
+    advice_ = std::make_unique<BuildAdvice>(app_->Driver().Services());
 
     inputPath_ = PathInCurrentDirectory(QStringLiteral("asm.vexa"));
     outputPath_ = PathInCurrentDirectory(QStringLiteral("code.psx"));
@@ -155,27 +190,16 @@ void MainDialog::CreateControls() {
     infoGroup_ = MakeGroup(this, "Info");
     generateGroup_ = MakeGroup(this, "Generate");
     actionGroup_ = MakeGroup(this, "Action");
-    const DialogUnits units(fontMetrics());
-    const GroupColumnLayout layout(units, optionsGroup_->contentsRect().top());
-    setFixedSize(units.X(kDialogWidth), layout.DialogHeight(kDialogHeight, kGroupCount));
-    for (const auto& [group, place] : {std::pair{optionsGroup_, kOptionsGroup}, std::pair{infoGroup_, kInfoGroup},
-                                       std::pair{generateGroup_, kGenerateGroup},
-                                       std::pair{actionGroup_, kActionGroup}}) {
-        group->setGeometry(layout.Group(place.group, place.x, place.y, place.width, place.height));
-    }
 
     insertCodeBox_ = new QCheckBox(QStringLiteral("Insert code"), this);
-    PutCheckBox(insertCodeBox_, layout, kInsertCodeBox, kInsertCodeWidening);
     insertCodeBox_->setContextMenuPolicy(Qt::PreventContextMenu);
     insertCodeBox_->setObjectName(QStringLiteral("Insert code"));
     showUserInfoBox_ = new QCheckBox(QStringLiteral("Show user info"), this);
-    PutCheckBox(showUserInfoBox_, layout, kShowUserInfoBox, kShowUserInfoWidening);
     showUserInfoBox_->setContextMenuPolicy(Qt::PreventContextMenu);
     showUserInfoBox_->setObjectName(QStringLiteral("Show user info"));
 
     consoleView_ = new QPlainTextEdit(this);
     consoleView_->setObjectName(QStringLiteral("console"));
-    consoleView_->setGeometry(Where(layout, kConsole));
     consoleView_->setReadOnly(true);
     consoleView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     consoleView_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -185,19 +209,81 @@ void MainDialog::CreateControls() {
 
     instructionField_ = new QLineEdit(this);
     instructionField_->setObjectName(QStringLiteral("instruction"));
-    instructionField_->setGeometry(Where(layout, kInstructionField));
     instructionField_->setMaxLength(kInstructionLength);
     instructionField_->setAcceptDrops(false);
 
-    reverseButton_ = MakeButton(this, "Reverse", layout, kReverseButton);
-    forwardButton_ = MakeButton(this, "Forward", layout, kForwardButton);
-    copyButton_ = MakeButton(this, "Copy", layout, kCopyButton);
+    reverseButton_ = MakeButton(this, "Reverse");
+    forwardButton_ = MakeButton(this, "Forward");
+    copyButton_ = MakeButton(this, "Copy");
     copyButton_->setEnabled(false);
-    clearButton_ = MakeButton(this, "Clear", layout, kClearButton);
-    inButton_ = MakeButton(this, "IN", layout, kInButton);
-    outButton_ = MakeButton(this, "OUT", layout, kOutButton);
-    compileButton_ = MakeButton(this, "Compile", layout, kCompileButton);
-    clearInfoButton_ = MakeButton(this, "Clear info", layout, kClearInfoButton);
+    clearButton_ = MakeButton(this, "Clear");
+    inButton_ = MakeButton(this, "IN");
+    outButton_ = MakeButton(this, "OUT");
+    compileButton_ = MakeButton(this, "Compile");
+    clearInfoButton_ = MakeButton(this, "Clear info");
+}
+
+void MainDialog::PlaceControls() {
+    const DialogUnits units(fontMetrics());
+    const GroupColumnLayout layout(units, optionsGroup_->contentsRect().top());
+    setFixedSize(units.X(kDialogWidth), layout.DialogHeight(kDialogHeight, kGroupCount));
+    for (const auto& [group, place] : {std::pair{optionsGroup_, kOptionsGroup}, std::pair{infoGroup_, kInfoGroup},
+                                       std::pair{generateGroup_, kGenerateGroup},
+                                       std::pair{actionGroup_, kActionGroup}}) {
+        group->setGeometry(layout.Group(place.group, place.x, place.y, place.width, place.height));
+    }
+    PutCheckBox(insertCodeBox_, layout, kInsertCodeBox, kInsertCodeWidening);
+    PutCheckBox(showUserInfoBox_, layout, kShowUserInfoBox, kShowUserInfoWidening);
+    for (const auto& [control, place] : std::initializer_list<std::pair<QWidget*, Place>>{
+             {consoleView_, kConsole},        {instructionField_, kInstructionField},
+             {reverseButton_, kReverseButton}, {forwardButton_, kForwardButton},
+             {copyButton_, kCopyButton},       {clearButton_, kClearButton},
+             {inButton_, kInButton},           {outButton_, kOutButton},
+             {compileButton_, kCompileButton}, {clearInfoButton_, kClearInfoButton}}) {
+        control->setGeometry(Where(layout, place));
+    }
+}
+
+QSize MainDialog::RoomOnScreen() const {
+    const QScreen* shownOn = screen();
+    if (!shownOn) return {};
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) {
+        // Not known before the window is shown: a title bar of about two
+        // lines of the desktop's text, and thin borders.
+        const int line = QFontMetrics(baseFont_).height();
+        frame = QMargins(line / 4, 2 * line, line / 4, line / 4);
+    }
+    return shownOn->availableGeometry().size().shrunkBy(frame);
+}
+
+void MainDialog::FitToScreen() {
+    double scale = 1.0;
+    setFont(baseFont_);
+    PlaceControls();
+    const QSize room = RoomOnScreen();
+    if (room.isEmpty()) return;
+    while ((width() > room.width() || height() > room.height()) && scale > kSmallestScale) {
+        const double needed = std::min(double(room.width()) / width(), double(room.height()) / height());
+        scale = std::max(kSmallestScale, std::min(scale * needed, scale - kScaleStep));
+        QFont scaled = baseFont_;
+        if (baseFont_.pointSizeF() > 0) {
+            scaled.setPointSizeF(baseFont_.pointSizeF() * scale);
+        } else {
+            scaled.setPixelSize(std::max(1, int(baseFont_.pixelSize() * scale)));
+        }
+        setFont(scaled);
+        PlaceControls();
+    }
+}
+
+void MainDialog::showEvent(QShowEvent* event) {
+    if (!screenWatched_ && windowHandle()) {
+        screenWatched_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &MainDialog::FitToScreen);
+    }
+    FitToScreen();
+    QDialog::showEvent(event);
 }
 
 void MainDialog::ConnectCommands() {
@@ -209,6 +295,7 @@ void MainDialog::ConnectCommands() {
     connect(copyButton_, &QPushButton::clicked, this, &MainDialog::CopyInstruction);
     connect(clearButton_, &QPushButton::clicked, this, &MainDialog::ClearInstruction);
     connect(clearInfoButton_, &QPushButton::clicked, this, &MainDialog::ClearInfo);
+    connect(instructionField_, &QLineEdit::returnPressed, this, &MainDialog::GenerateForward);
     connect(insertCodeBox_, &QCheckBox::toggled, this, [this](bool checked) { insertCode_ = checked; });
     connect(showUserInfoBox_, &QCheckBox::toggled, this,
             [this](bool checked) { app_->GetAssembler().showUserInfo = checked; });
@@ -236,9 +323,9 @@ void MainDialog::RunCommand(Command command) {
     }
 }
 
-void MainDialog::PrintPathLine(const char* prefix, const std::string& path) {
+void MainDialog::PrintPathLine(const char* prefix, const std::string& path, std::string_view kindText) {
     console_->MoveCaretToEnd();
-    console_->Print(prefix + path + "\r\n");
+    console_->Print(prefix + path + std::string(kindText) + "\r\n");
 }
 
 bool MainDialog::ChoosePath(FileDialogKind kind, const QStringList& filters, std::string& path, const char* prefix) {
@@ -248,7 +335,7 @@ bool MainDialog::ChoosePath(FileDialogKind kind, const QStringList& filters, std
     // A name that does not fit the path buffer fails like a cancelled dialog.
     if (bytes.size() > kMaxPathBytes) return false;
     path = std::move(bytes);
-    PrintPathLine(prefix, path);
+    PrintPathLine(prefix, path, kind == FileDialogKind::Save ? OutputKindText(KindOfOutput(path)) : "");
     update();
     app_->Host().Sound(Beep::Default);
     return true;
@@ -272,7 +359,7 @@ void MainDialog::DropFiles(const QStringList& fileNames) {
                 PrintPathLine("In: ", inputPath_);
             } else {
                 outputPath_ = path;
-                PrintPathLine("Out: ", outputPath_);
+                PrintPathLine("Out: ", outputPath_, OutputKindText(KindOfOutput(outputPath_)));
             }
         }
         app_->Host().Sound(Beep::Default);
@@ -280,7 +367,29 @@ void MainDialog::DropFiles(const QStringList& fileNames) {
 }
 
 void MainDialog::Compile() {
-    RunCommand([this] { app_->Driver().StartBuild(inputPath_, outputPath_, insertCode_); });
+    RunCommand([this] {
+        BuildDriver& driver = app_->Driver();
+        // While it is not busy, no build reads the state or adds advice.
+        if (driver.Busy()) return;
+        advice_->Clear();
+        // An insert into a PS-X EXE goes where its header says; one into a
+        // disc image goes into its boot file, which is a PS-X EXE.
+        const OutputKind kind = insertCode_ ? KindOfOutput(outputPath_) : OutputKind::Raw;
+        BuildState& state = app_->State();
+        state.exe.enabled = kind != OutputKind::Raw;
+        if (kind != OutputKind::Disc) {
+            state.disc = {};
+            driver.StartBuild(inputPath_, outputPath_, insertCode_);
+            return;
+        }
+        DiscOptions disc;
+        disc.restored = [this](const std::string& imagePath) {
+            const std::string said = imagePath + ": an interrupted change was rolled back from its journal";
+            std::fprintf(stderr, "vexa-gui: %s\n", said.c_str());
+            advice_->AddLine("vexa-gui: " + said + "\n");
+        };
+        driver.StartDiscBuild(inputPath_, outputPath_, std::move(disc));
+    });
 }
 
 void MainDialog::Generate(Direction direction) {
@@ -336,11 +445,21 @@ void MainDialog::ShowErrorFile() {
     });
 }
 
+void MainDialog::ShowWarnings() {
+    RunCommand([this] {
+        console_->MoveCaretToEnd();
+        for (const std::string& line : advice_->Lines()) console_->Print(line);
+    });
+}
+
 void MainDialog::ShowOrComplain(const QString& path) {
     QString whyNot;
     if (ShowFileInBrowser(path, &whyNot)) return;
+    const std::string said = "cannot show " + ToBytePath(path) + ": " + whyNot.toStdString();
+    console_->MoveCaretToEnd();
+    console_->Print("Show error file: " + said + "\r\n");
+    std::fprintf(stderr, "vexa-gui: %s\n", said.c_str());
     app_->Host().Sound(Beep::Warning);
-    std::fprintf(stderr, "vexa-gui: cannot show %s: %s\n", qPrintable(path), qPrintable(whyNot));
 }
 
 void MainDialog::About() {
@@ -356,6 +475,8 @@ std::unique_ptr<QMenu> MainDialog::BuildDialogMenu() {
     const bool hasErrorFile = !app_->State().ErrorFilePath().empty();
     connect(AddEntry(*menu, "Files Info", idle), &QAction::triggered, this, &MainDialog::FilesInfo);
     connect(AddEntry(*menu, "Show error file", hasErrorFile), &QAction::triggered, this, &MainDialog::ShowErrorFile);
+    connect(AddEntry(*menu, "Show warnings", idle && !advice_->Lines().empty()), &QAction::triggered, this,
+            &MainDialog::ShowWarnings);
     connect(AddEntry(*menu, "Print pseudo instructions ", true), &QAction::triggered, this,
             &MainDialog::PrintPseudoInstructionList);
     menu->addSeparator();
@@ -369,10 +490,29 @@ std::unique_ptr<QMenu> MainDialog::BuildDialogMenu() {
     return menu;
 }
 
+void MainDialog::ShowDialogMenu(const QPoint& globalPos) {
+    std::unique_ptr<QMenu> menu = BuildDialogMenu();
+    menu->exec(globalPos);
+}
+
 void MainDialog::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    std::unique_ptr<QMenu> menu = BuildDialogMenu();
-    menu->exec(QCursor::pos());
+    ShowDialogMenu(QCursor::pos());
+}
+
+// The window system may turn the menu key into a context menu request of
+// the focused control, which a text field would answer with its own menu;
+// a right click keeps the control's own behaviour.
+bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
+    auto* control = qobject_cast<QWidget*>(watched);
+    const bool fromKeyboard =
+        (event->type() == QEvent::ContextMenu &&
+         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) ||
+        (event->type() == QEvent::KeyPress && IsMenuKey(*static_cast<QKeyEvent*>(event)));
+    if (!control || !fromKeyboard) return QDialog::eventFilter(watched, event);
+    event->accept();
+    ShowDialogMenu(control->mapToGlobal(QPoint(0, control->height())));
+    return true;
 }
 
 void MainDialog::keyPressEvent(QKeyEvent* event) {

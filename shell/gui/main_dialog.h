@@ -3,13 +3,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/common/application.h"
+#include "shell/gui/build_advice.h"
 #include "shell/gui/controls_host.h"
 #include "shell/gui/desktop_services.h"
 #include "shell/gui/info_console.h"
@@ -81,23 +84,38 @@ public slots:
     void FilesInfo();
     void PrintPseudoInstructionList();
     void ShowErrorFile();
+    // The warnings of the last build and the notes on its error.
+    void ShowWarnings();
     void About();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Shift+F10 and the menu key on a control other than the console.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
+    // The controls at their places in dialog units of the dialog's font.
+    void PlaceControls();
+    // Lays the dialog out in its own font, scaled down just enough for the
+    // dialog and its frame to fit the available area of its screen.
+    void FitToScreen();
+    // The client size that fits the screen's available area with the frame.
+    QSize RoomOnScreen() const;
     void ConnectCommands();
     void Generate(Direction direction);
-    // The desktop's file manager shows the file; failing that, a warning beep
-    // and the reason on standard error.
+    void ShowDialogMenu(const QPoint& globalPos);
+    // The desktop's file manager shows the file; failing that, the reason in
+    // the console and on standard error, and a warning beep.
     void ShowOrComplain(const QString& path);
     bool ChoosePath(FileDialogKind kind, const QStringList& filters, std::string& path, const char* prefix);
-    void PrintPathLine(const char* prefix, const std::string& path);
+    // "In: " or "Out: ", the path, and for an output that is not a raw image
+    // the kind that was found.
+    void PrintPathLine(const char* prefix, const std::string& path, std::string_view kindText = {});
     template <typename Command>
     void RunCommand(Command command);
 
@@ -122,12 +140,15 @@ private:
     InfoConsole* console_ = nullptr;
     std::unique_ptr<ControlsHost> controlsHost_;
     std::unique_ptr<BuildHost> wrappedHost_;
-    // Last, so that its build driver ends before the hosts go.
+    std::unique_ptr<BuildAdvice> advice_;
+    // Last, so that its build driver ends before the hosts and the advice go.
     std::unique_ptr<Application> app_;
 
     std::string inputPath_;
     std::string outputPath_;
     bool insertCode_ = true;
+    QFont baseFont_;
+    bool screenWatched_ = false;
     FileChooser chooseFile_;
     FileBrowser showFile_;
 };

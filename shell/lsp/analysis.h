@@ -6,9 +6,11 @@
 // see builds only through this interface.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,25 @@ struct LineCode {
     std::vector<uint32_t> words;
 };
 
+// The code words of one module in emission order, with the line each
+// comes from.
+struct ModuleCode {
+    std::vector<uint32_t> addresses;
+    std::vector<uint32_t> words;
+    std::vector<uint32_t> lines;  // line in the module, never decreasing
+    // The words of a line, or none.
+    std::optional<LineCode> CodeOf(uint32_t line) const;
+    // Calls visit(line, address) for the first word of each line from
+    // `first` to `last`.
+    template <typename Visit>
+    void ForEachLine(uint32_t first, uint32_t last, Visit visit) const {
+        auto it = std::lower_bound(lines.begin(), lines.end(), first);
+        for (; it != lines.end() && *it <= last; ++it) {
+            if (it == lines.begin() || *(it - 1) != *it) visit(*it, addresses[static_cast<size_t>(it - lines.begin())]);
+        }
+    }
+};
+
 struct NameFacts {
     NameKind kind = NameKind::Constant;
     int32_t value = 0;  // a constant's value; a label's or variable's address
@@ -49,7 +70,7 @@ struct BuildFacts {
     // Symbols by module path (a project's modules share one table, which
     // every one of them names); the code of each line by module and line.
     std::map<std::string, std::shared_ptr<const std::map<std::string, NameFacts>>> names;
-    std::map<std::string, std::map<uint32_t, LineCode>> code;
+    std::map<std::string, ModuleCode> code;
 };
 
 class Analysis {

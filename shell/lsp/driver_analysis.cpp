@@ -1,13 +1,14 @@
 // The analysis through the build driver: a check build (passes without
 // output) with a file system that serves the open buffers.
 #include <algorithm>
+#include <mutex>
 
 #include "assembler/assembler.h"
 #include "files/paths.h"
 #include "files/project_list.h"
 #include "files/source_loader.h"
-#include "shell/cli/error_hints.h"
 #include "shell/common/application.h"
+#include "shell/common/error_hints.h"
 #include "shell/lsp/analysis.h"
 #include "shell/lsp/file_uri.h"
 
@@ -27,10 +28,46 @@ public:
     void MoveCaretToEnd() override {}
 };
 
-// The disk, with the open documents in place of their files.
+// The modules of earlier builds as they were read, by path, each with the
+// text it was read from: a module whose text is the same again is copied
+// instead of being cut into statements and encoded again.
+class ReadModules {
+public:
+    bool Copy(const std::string& path, std::string_view text, bool keepWordLines, SourceModule& module) const {
+        std::shared_ptr<const Kept> kept;
+        {
+            std::lock_guard lock(mutex_);
+            const auto found = kept_.find(path);
+            if (found == kept_.end()) return false;
+            kept = found->second;
+        }
+        if (kept->keepWordLines != keepWordLines || kept->text != text) return false;
+        std::string loaderPath = std::move(module.path);
+        module = kept->module;
+        module.path = std::move(loaderPath);
+        return true;
+    }
+    void Keep(const std::string& path, const SourceModule& module, std::string_view text, bool keepWordLines) {
+        auto kept = std::make_shared<const Kept>(Kept{std::string(text), keepWordLines, module});
+        std::lock_guard lock(mutex_);
+        kept_[path] = std::move(kept);
+    }
+
+private:
+    struct Kept {
+        std::string text;
+        bool keepWordLines;
+        SourceModule module;
+    };
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<const Kept>> kept_;
+};
+
+// The disk, with the open documents in place of their files and the
+// modules read before.
 class BufferFiles final : public FileAccess {
 public:
-    explicit BufferFiles(const DocumentStore& documents) {
+    BufferFiles(const DocumentStore& documents, ReadModules& readModules) : readModules_(readModules) {
         for (const Document* d : documents.All()) texts_.emplace(d->path, d->SourceText());
     }
     bool IsAbsolute(std::string_view path) const override { return disk_.IsAbsolute(path); }
@@ -40,6 +77,19 @@ public:
     const std::string* SourceText(const std::string& path) const override {
         const auto found = texts_.find(NormalPath(path));
         return found == texts_.end() ? nullptr : &found->second;
+    }
+    // The file is read again, but cut into statements only when its text changed.
+    bool CopyReadModule(const std::string& path, bool keepWordLines, SourceModule& module) const override {
+        std::string read;
+        const std::string* text = SourceText(path);
+        if (!text) {
+            if (!ReadTextFile(path, read)) return false;
+            text = &read;
+        }
+        return readModules_.Copy(NormalPath(path), *text, keepWordLines, module);
+    }
+    void ModuleRead(const SourceModule& module, std::string_view text, bool keepWordLines) const override {
+        readModules_.Keep(NormalPath(module.path), module, text, keepWordLines);
     }
     // The text of a source as this build reads it, for the notes.
     std::string TextOf(const std::string& path) const {
@@ -52,6 +102,7 @@ public:
 private:
     DiskFileAccess disk_;
     std::map<std::string, std::string> texts_;
+    ReadModules& readModules_;
 };
 
 std::string LineOf(const std::string& text, int32_t line) {
@@ -96,19 +147,34 @@ public:
             const auto found = names->find(std::string(v.name));
             if (found != names->end()) found->second.size = v.size;
         }
-        std::vector<std::string> paths;
+        std::vector<ModuleCode*> codes;
+        std::vector<uint32_t> firstLines;
         for (const SourceModule& m : a.modules) {
-            paths.push_back(NormalPath(m.path));
-            facts_.names[paths.back()] = names;
+            const std::string path = NormalPath(m.path);
+            facts_.names[path] = names;
+            codes.push_back(&facts_.code[path]);
+            *codes.back() = {};
+            firstLines.push_back(m.firstLine);
         }
-        for (size_t i = 0; i < a.codeWordCount && i < a.wordLines.size(); ++i) {
+        const size_t words = std::min<size_t>(a.codeWordCount, a.wordLines.size());
+        for (size_t m = 0; m < codes.size(); ++m) {
+            // The module's words end where the next module's begin.
+            const size_t first = a.modules[m].firstWord;
+            const size_t end = m + 1 < codes.size() ? a.modules[m + 1].firstWord : words;
+            const size_t count = end > first && end <= words ? end - first : 0;
+            codes[m]->addresses.reserve(count);
+            codes[m]->words.reserve(count);
+            codes[m]->lines.reserve(count);
+        }
+        for (size_t i = 0; i < words && !codes.empty(); ++i) {
             const uint32_t storeLine = a.wordLines[i];
-            size_t module = 0;
-            while (module + 1 < a.modules.size() && storeLine >= a.modules[module + 1].firstLine) ++module;
-            if (module >= a.modules.size()) break;
-            LineCode& code = facts_.code[paths[module]][storeLine - a.modules[module].firstLine];
-            if (code.words.empty()) code.address = a.codeStart + 4u * static_cast<uint32_t>(i);
+            const size_t module =
+                static_cast<size_t>(std::upper_bound(firstLines.begin(), firstLines.end(), storeLine) - firstLines.begin()) - 1;
+            if (module >= codes.size()) continue;
+            ModuleCode& code = *codes[module];
+            code.addresses.push_back(a.codeStart + 4u * static_cast<uint32_t>(i));
             code.words.push_back(a.CodeWord(i));
+            code.lines.push_back(storeLine - firstLines[module]);
         }
     }
     void OutputWritten() override {}
@@ -123,31 +189,40 @@ public:
         BuildFacts facts;
         facts.inputPath = NormalPath(inputPath);
         facts.mode = ModeOf(inputPath);
-        BufferFiles files(documents);
-        NullConsole console;
-        SilentHost host;
-        Application app(console, host);
+        BufferFiles files(documents, readModules_);
         FactsObserver observer(facts);
-        BuildServices& services = app.Driver().Services();
-        services.files = &files;
-        services.observer = &observer;
-        services.state.writeOutput = false;
         const auto add = [&](const Diagnostic& d, Severity severity) {
             FileDiagnostic out{NormalPath(d.file), d.line, severity, Joined(d.messages), {}};
             if (severity == Severity::Error && d.line >= 0) {
-                out.notes = cli::ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0);
+                out.notes = ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0);
             }
             facts.diagnostics.push_back(std::move(out));
         };
+        // One application for every analysis, as a window keeps one: each
+        // build starts from the reset state, and what the last one left
+        // (its tables' room, its threads) is there for the next.
+        BuildServices& services = app_.Driver().Services();
+        services.files = &files;
+        services.observer = &observer;
+        services.state.writeOutput = false;
         services.onBuildError = [&](const Diagnostic& d) { add(d, Severity::Error); };
         services.onBuildWarning = [&](const Diagnostic& d) { add(d, Severity::Warning); };
-        app.Driver().BuildOnThisThread(inputPath, {}, true);
-        facts.passed = app.Driver().LastOutcome() == BuildOutcome::Succeeded;
+        app_.Driver().BuildOnThisThread(inputPath, {}, true);
+        facts.passed = app_.Driver().LastOutcome() == BuildOutcome::Succeeded;
+        services.files = nullptr;
+        services.observer = nullptr;
+        services.onBuildError = nullptr;
+        services.onBuildWarning = nullptr;
         facts.modules = ModulesOf(inputPath, facts.mode);
         return facts;
     }
 
 private:
+    NullConsole console_;
+    SilentHost host_;
+    Application app_{console_, host_};
+    ReadModules readModules_;
+
     static std::vector<std::string> ModulesOf(const std::string& inputPath, BuildMode mode) {
         if (mode == BuildMode::Single) return {NormalPath(inputPath)};
         std::vector<std::string> modules;
@@ -163,6 +238,15 @@ private:
 };
 
 }  // namespace
+
+std::optional<LineCode> ModuleCode::CodeOf(uint32_t line) const {
+    const auto first = std::lower_bound(lines.begin(), lines.end(), line);
+    if (first == lines.end() || *first != line) return std::nullopt;
+    LineCode code;
+    code.address = addresses[static_cast<size_t>(first - lines.begin())];
+    for (auto it = first; it != lines.end() && *it == line; ++it) code.words.push_back(words[static_cast<size_t>(it - lines.begin())]);
+    return code;
+}
 
 std::unique_ptr<Analysis> MakeDriverAnalysis() { return std::make_unique<DriverAnalysis>(); }
 

@@ -145,15 +145,14 @@ Json Server::Hover(const Json& params) {
             const BuildFacts* facts = workspace_.FactsOf(place->path);
             if (facts) {
                 const auto module = facts->code.find(place->path);
-                if (module != facts->code.end()) {
-                    const auto code = module->second.find(place->line);
-                    if (code != module->second.end()) {
-                        value += "\n\naddress " + Hex8(code->second.address) + ":";
-                        for (uint32_t word : code->second.words) value += " " + Hex8Lower(word);
-                        if (IsPseudoRow(token.row) || code->second.words.size() > 1) {
-                            value += "\n\nbuilds to:";
-                            for (uint32_t word : code->second.words) value += "\n    " + DisassembleWord(word);
-                        }
+                const std::optional<LineCode> code =
+                    module == facts->code.end() ? std::nullopt : module->second.CodeOf(place->line);
+                if (code) {
+                    value += "\n\naddress " + Hex8(code->address) + ":";
+                    for (uint32_t word : code->words) value += " " + Hex8Lower(word);
+                    if (IsPseudoRow(token.row) || code->words.size() > 1) {
+                        value += "\n\nbuilds to:";
+                        for (uint32_t word : code->words) value += "\n    " + DisassembleWord(word);
                     }
                 }
             }

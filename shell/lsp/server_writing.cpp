@@ -193,14 +193,14 @@ Json Server::InlayHints(const Json& params) {
     if (!facts) return hints;
     const auto code = facts->code.find(normal);
     if (code == facts->code.end()) return hints;
-    for (auto it = code->second.lower_bound(first); it != code->second.end() && it->first <= last; ++it) {
-        char address[16];
-        std::snprintf(address, sizeof address, "%08X", it->second.address);
-        hints.push_back({{"position", {{"line", it->first}, {"character", 0}}},
-                         {"label", std::string(address)},
+    code->second.ForEachLine(first, last, [&](uint32_t line, uint32_t address) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", address);
+        hints.push_back({{"position", {{"line", line}, {"character", 0}}},
+                         {"label", std::string(text)},
                          {"kind", 1},
                          {"paddingRight", true}});
-    }
+    });
     return hints;
 }
 

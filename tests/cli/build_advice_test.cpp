@@ -82,6 +82,46 @@ const AdviceCase kCases[] = {
      "a.vexa:10: warning: label 'later_lo' is named before it is defined: a line read before then cannot know the "
      "name and takes it for a half of 'later', one word without the label's address; define the label before its "
      "first use or give it a name that does not end in _lo, _hi or _hd\n"},
+    {"stack steps that are not multiples of 8: a decimal-looking number, a constant; not SPU",
+     "code_start 80010000\nconst frame 14;\nADDIU sp, sp, -16\nSPU\nADDIU sp, sp, -18\nADDIU sp, sp, frame\n",
+     "--new", 0, "Generation is over!\n16 bytes was generated\n",
+     "a.vexa:3: warning: ADDIU sp, sp moves the stack pointer by -0x16 (-22 in decimal), which is not a multiple of 8; "
+     "numbers are hexadecimal here\n"
+     "a.vexa:6: warning: ADDIU sp, sp moves the stack pointer by 0x14 (20 in decimal), which is not a multiple of 8; "
+     "numbers are hexadecimal here\n"},
+    {"jumps and branches in delay slots, within lines read alone and across labels",
+     "code_start 80010000\nJ 80010000\nJR ra\nBEQ v0, v1, 4\nNOOP\nl: JR ra\nJ l\nNOOP\n", "--new", 0,
+     "Generation is over!\n28 bytes was generated\n",
+     "a.vexa:3: warning: a jump or branch in the delay slot of the jump or branch before it does not run as written; "
+     "put a NOOP between them\n"
+     "a.vexa:4: warning: a jump or branch in the delay slot of the jump or branch before it does not run as written; "
+     "put a NOOP between them\n"
+     "a.vexa:7: warning: a jump or branch in the delay slot of the jump or branch before it does not run as written; "
+     "put a NOOP between them\n"},
+    {"branch offsets that wrap, as a number and as a constant",
+     "code_start 80010000\nconst k 9000;\nBEQ v0, v1, -9000\nNOOP\nBNE v0, v1, k\nNOOP\nBEQ v0, v1, -8000\nNOOP\n",
+     "--new", 0, "Generation is over!\n24 bytes was generated\n",
+     "a.vexa:3: warning: the branch offset -0x9000 is outside -0x8000 to 0x7FFF and is kept as its low 16 bits, "
+     "0x7000, which branches elsewhere\n"
+     "a.vexa:5: warning: the branch offset 0x9000 is outside -0x8000 to 0x7FFF and is kept as its low 16 bits, "
+     "-0x7000, which branches elsewhere\n"},
+    {"word and dword variables at addresses that are not multiples of their size",
+     "code_start 80010000\nbyte flag 1;\nword count 2;\nbyte pad 0;\ndword total 3;\nNOOP\n", "--new", 0,
+     "Generation is over!\n12 bytes was generated\n",
+     "a.vexa:3: warning: word variable 'count' lies at 0x80010005, which is not a multiple of 2: a load or store of "
+     "its size there is an address error\n"},
+    {"an escape in a string", "code_start 80010000\nstring s \"a\\nb\", t \"a\\b\";\nNOOP\n", "--new", 0,
+     "Generation is over!\n13 bytes was generated\n",
+     "a.vexa:2: warning: the string holds '\\n', which is the two characters '\\' and 'n' here: strings have no "
+     "escapes\n"},
+    {"an @ target that is no word's", "code_start 80010000\nBEQ v0, v1, @80010002\nNOOP\nBNE v0, v1, @80010004\nNOOP\n",
+     "--new", 0, "Generation is over!\n16 bytes was generated\n",
+     "a.vexa:2: warning: the branch target '@80010002' is not a multiple of 4: a branch goes to a word, so it lands "
+     "elsewhere\n"},
+    {"a register where a number was meant", "code_start 80010000\nLI t2, a0\n", "--new", 1,
+     "Line 2 error\nNumber syntax error\n",
+     "a.vexa:2:8: error: Number syntax error\n"
+     "a.vexa:2:8: note: 'a0' is read as the register a0, not as a number; write 0a0 for the number A0\n"},
     {"variables over the code",
      "code_start 80010000\nvariables 80010004\ndword v 0;\nNOOP\nNOOP\n", "--new", 0,
      "Generation is over!\n8 bytes was generated\n4 bytes of variables was generated\n",
@@ -182,6 +222,9 @@ TEST(BuildAdvice, WarningsOfManyModulesComeInStoreOrder) {
             source = "dword d9 0;\n";
             expected += where + "1: warning: variable name 'd9' reads as the hexadecimal number 0xd9 (217), so it can "
                                 "never be used: every 'd9' in an operand is that number\n";
+            // After the code and w6, so at no multiple of 4.
+            expected += where + "1: warning: dword variable 'd9' lies at 0x8001005E, which is not a multiple of 4: a "
+                                "load or store of its size there is an address error\n";
             expected += where + "2: warning: " + label(i);
         } else {
             expected += where + "2: warning: " + label(i);

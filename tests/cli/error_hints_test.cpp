@@ -1,9 +1,9 @@
 // The notes that explain a build error from its line.
 #include <gtest/gtest.h>
 
-#include "shell/cli/error_hints.h"
+#include "shell/common/error_hints.h"
 
-namespace vexa::cli {
+namespace vexa {
 namespace {
 
 TEST(ErrorHints, NameTheCauseThatTheLineShows) {
@@ -62,4 +62,4 @@ TEST(ErrorHints, NameTheCauseThatTheLineShows) {
 }
 
 }  // namespace
-}  // namespace vexa::cli
+}  // namespace vexa

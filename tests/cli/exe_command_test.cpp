@@ -1,5 +1,6 @@
 // vexa exe: the header fields by name and the verdict on the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "files/psx_exe.h"
 #include "support/run_command.h"
@@ -57,7 +58,8 @@ TEST(ExeCommand, PrintsTheFieldsAndTheVerdict) {
          Fields("00001001") +
              "file   00001800 bytes\n"
              "inconsistent: t_size is not a multiple of 800 (hex)\n"
-             "inconsistent: the loaded area, 800 (hex) + t_size bytes, goes past the end of the file\n"},
+             "inconsistent: the loaded area, 800 (hex) + t_size bytes, goes past the end of the file\n"
+             "inconsistent: b_addr to b_addr + b_size overlaps the loaded area, which the loader then clears\n"},
         {"a raw image", std::string(0x900, '\0'), 1,
          "file   00000900 bytes\ninconsistent: the file does not start with \"PS-X EXE\"\n"},
         {"too short", "PS-X EXE", 1,
@@ -72,6 +74,21 @@ TEST(ExeCommand, PrintsTheFieldsAndTheVerdict) {
     }
 }
 
+// The region text comes from the file: it cannot print a line of its own or
+// a terminal escape.
+TEST(ExeCommand, TheRegionTextIsPrintedEscaped) {
+    ScratchDir dir;
+    PsxExeHeader h;
+    h.pc0 = h.tAddr = 0x80010000;
+    h.tSize = 0x800;
+    h.region = "Europe\nconsistent\r\x1B[2J\x07\x7F\x9B\\x";
+    dir.Write("file.exe", EncodePsxExeHeader(h) + std::string(0x800, '\0'));
+    const CommandResult r = RunVexa("exe file.exe", dir.Path().string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("\nregion Europe\\x0Aconsistent\\x0D\\x1B[2J\\x07\\x7F\\x9B\\\\x\nfile "), std::string::npos)
+        << r.out;
+}
+
 TEST(ExeCommand, UnreadableFileAndBadUsage) {
     ScratchDir dir;
     CommandResult r = RunVexa("exe missing.exe", dir.Path().string());
@@ -81,6 +98,11 @@ TEST(ExeCommand, UnreadableFileAndBadUsage) {
     r = RunVexa("exe .", dir.Path().string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "vexa: cannot open .: Is a directory\n");
+    // A FIFO without a writer is refused at once instead of waited on.
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    r = RunVexa("exe pipe", dir.Path().string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vexa: cannot open pipe: not a regular file\n");
     for (const char* args : {"exe", "exe a.exe b.exe", "exe --verbose"}) {
         r = RunVexa(args, dir.Path().string());
         EXPECT_EQ(r.exitCode, 2) << args;

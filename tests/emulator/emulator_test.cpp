@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/pcsxr_session.h"
+#include "files/disc/disc_image.h"
 #include "files/psx_exe.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
@@ -201,6 +202,37 @@ TEST_F(Emulator, InsertThatGrowsTheExeRuns) {
     EXPECT_EQ(h.tSize, 0x8800u);
     EXPECT_EQ(ReadFile(dir_.File("at20.exe")).size(), 0x9000u);
     ExpectRun("at20.exe", {"AT20 00001111", "GROWN 5a5a5a5a"});
+}
+
+// The hook of the project above, patched inside the disc that boots the EXE
+// (a file right after it on the disc), in the ISO and in its raw BIN/CUE
+// made by vexa disc raw: each boots and prints what the hook prints, and the
+// raw image boots unpatched as well.
+TEST_F(Emulator, HookPatchedInsideTheDiscBoots) {
+    if (!disc::DiscSupportBuilt()) GTEST_SKIP() << "this build has no disc support";
+    Vexa("build '" + Program("base.vexa") + "' -o base.exe --new --exe --entry start");
+    const std::string made = session_->MakeCd(dir_.File("base.exe"), {{"MAIN.TXT", std::string(5000, 'T')}});
+    ASSERT_NE(made, "") << session_->Problem();
+    dir_.Write("cd.iso", ReadFile(made));
+    Vexa("disc raw cd.iso -o cd.bin");
+    const CommandResult ls = RunVexa("disc ls cd.cue", dir_.Path().string());
+    ASSERT_NE(ls.out.find("boot   /MAIN.EXE\n"), std::string::npos) << ls.out;
+
+    EmulatorRun run = session_->RunCd(dir_.File("cd.cue"), kBaseLines.back());
+    EXPECT_TRUE(run.sawLastLine) << "the raw image does not boot\n" << run.log;
+    EXPECT_EQ(Text(run.From(kBaseLines.front())), Text(kBaseLines));
+
+    const std::vector<std::string> hooked = Joined(kBaseLines, {"HOOK 8899aabb"});
+    for (const char* image : {"cd.iso", "cd.cue"}) {
+        Vexa("build '" + Program("hook.prj") + "' -o " + image + " --disc --exe");
+        Vexa(std::string("disc check ") + image);
+        run = session_->RunCd(dir_.File(image), hooked.back());
+        EXPECT_TRUE(run.sawLastLine) << image << " does not run the hook\n" << run.log;
+        EXPECT_EQ(Text(run.From(hooked.front())), Text(hooked)) << image;
+    }
+    // The file after the EXE is untouched.
+    Vexa("disc extract cd.cue MAIN.TXT -o after.txt");
+    EXPECT_EQ(ReadFile(dir_.File("after.txt")), std::string(5000, 'T'));
 }
 
 }  // namespace

@@ -205,13 +205,15 @@ EmulatorRun PcsxrSession::RunCd(const std::string& isoPath, const std::string& l
     return Run({"-nogui", "-psxout", "-cdfile", isoPath}, lastLine, limit);
 }
 
-std::string PcsxrSession::MakeCd(const std::string& exePath) {
+std::string PcsxrSession::MakeCd(const std::string& exePath,
+                                 const std::vector<std::pair<std::string, std::string>>& more) {
     const std::filesystem::path tree = home_.Path() / "cd";
     std::error_code error;
     std::filesystem::remove_all(tree, error);
     std::filesystem::create_directories(tree);
     home_.Write("cd/SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n");
     home_.Write("cd/MAIN.EXE", ReadFile(exePath));
+    for (const auto& [name, bytes] : more) home_.Write("cd/" + name, bytes);
     const std::string iso = home_.File("cd.iso");
     const int log = open(home_.File("genisoimage.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const pid_t pid = Spawn({kGenisoimage, "-quiet", "-o", iso, "-V", "VEXA", tree.string()}, BaseEnvironment(),

@@ -43,9 +43,11 @@ public:
     EmulatorRun RunCd(const std::string& isoPath, const std::string& lastLine,
                       std::chrono::seconds limit = std::chrono::seconds(20));
 
-    // A CD image whose SYSTEM.CNF boots MAIN.EXE, a copy of the EXE; made
-    // with genisoimage. Returns its path, or empty on failure.
-    std::string MakeCd(const std::string& exePath);
+    // A CD image whose SYSTEM.CNF boots MAIN.EXE, a copy of the EXE, with
+    // the other files named in `more` (name, bytes) beside it; made with
+    // genisoimage. Returns its path, or empty on failure.
+    std::string MakeCd(const std::string& exePath,
+                       const std::vector<std::pair<std::string, std::string>>& more = {});
 
 private:
     EmulatorRun Run(std::vector<std::string> arguments, const std::string& lastLine, std::chrono::seconds limit);

@@ -12,12 +12,12 @@ PsxExeHeader Sample() {
     h.gp0 = 0x11223344;
     h.tAddr = 0x80010000;
     h.tSize = 0x1000;
-    h.dAddr = 0x55667788;
-    h.dSize = 0x01020304;
+    h.dAddr = 0x80017788;
+    h.dSize = 0x00000304;
     h.bAddr = 0x80020000;
     h.bSize = 0x00000400;
-    h.sAddr = 0x801FFFF0;
-    h.sSize = 0xA0B0C0D0;
+    h.sAddr = 0x801E0000;
+    h.sSize = 0x0000C0D0;
     h.region = std::string(kPsxExeDefaultRegion);
     return h;
 }
@@ -30,8 +30,8 @@ TEST(PsxExe, HeaderBytesAtTheirOffsets) {
     const std::string expected(
         "PS-X EXE\0\0\0\0\0\0\0\0"
         "\x08\x00\x01\x80" "\x44\x33\x22\x11" "\x00\x00\x01\x80" "\x00\x10\x00\x00"
-        "\x88\x77\x66\x55" "\x04\x03\x02\x01" "\x00\x00\x02\x80" "\x00\x04\x00\x00"
-        "\xF0\xFF\x1F\x80" "\xD0\xC0\xB0\xA0",
+        "\x88\x77\x01\x80" "\x04\x03\x00\x00" "\x00\x00\x02\x80" "\x00\x04\x00\x00"
+        "\x00\x00\x1E\x80" "\xD0\xC0\x00\x00",
         0x38);
     EXPECT_EQ(bytes.substr(0, 0x38), expected);
     EXPECT_EQ(bytes.substr(0x38, 0x4C - 0x38), std::string(0x14, '\0'));
@@ -100,6 +100,31 @@ TEST(PsxExe, BadHeadersAndTheirProblems) {
          {P::EntryOutsideText}},
         {"pc0 below t_addr", [](PsxExeHeader& h) { h.pc0 = 0x8000FFFC; }, nullptr, {P::EntryOutsideText}},
         {"pc0 not a word", [](PsxExeHeader& h) { h.pc0 = 0x80010002; }, nullptr, {P::EntryOutsideText}},
+        // The kernel's 64 KiB, in each segment it is seen through.
+        {"loaded over the kernel", [](PsxExeHeader& h) { h.tAddr = h.pc0 = 0x80000000; }, nullptr,
+         {P::TextOverKernel}},
+        {"loaded over the kernel's mirror", [](PsxExeHeader& h) { h.tAddr = h.pc0 = 0x0000F800; }, nullptr,
+         {P::TextOverKernel}},
+        {"loaded over the uncached kernel", [](PsxExeHeader& h) { h.tAddr = h.pc0 = 0xA0008000; }, nullptr,
+         {P::TextOverKernel}},
+        {"data past the RAM", [](PsxExeHeader& h) { h.dAddr = 0x801FFF00, h.dSize = 0x101; }, nullptr,
+         {P::DataOutsideRam}},
+        {"no data: its address is not looked at", [](PsxExeHeader& h) { h.dAddr = 0xFFFFFFFF, h.dSize = 0; }, nullptr,
+         {}},
+        {"BSS over the last loaded byte", [](PsxExeHeader& h) { h.bAddr = 0x80010FFF; }, nullptr, {P::BssOverText}},
+        {"BSS over the text through another segment", [](PsxExeHeader& h) { h.bAddr = 0x00010800; }, nullptr,
+         {P::BssOverText}},
+        {"BSS right after the text", [](PsxExeHeader& h) { h.bAddr = 0x80011000; }, nullptr, {}},
+        {"BSS in the kernel's RAM", [](PsxExeHeader& h) { h.bAddr = 0x80000100; }, nullptr, {P::BssOutsideRam}},
+        {"BSS past the RAM", [](PsxExeHeader& h) { h.bAddr = 0x801FFE00, h.bSize = 0x204; }, nullptr,
+         {P::BssOutsideRam}},
+        {"stack 0: the loader's own", [](PsxExeHeader& h) { h.sAddr = 0, h.sSize = 0; }, nullptr, {}},
+        {"stack at the end of the RAM", [](PsxExeHeader& h) { h.sAddr = 0x80200000, h.sSize = 0; }, nullptr,
+         {P::StackOutsideRam}},
+        {"stack not a word", [](PsxExeHeader& h) { h.sAddr = 0x801FFFF1, h.sSize = 0; }, nullptr,
+         {P::StackOutsideRam}},
+        {"stack size past the RAM", [](PsxExeHeader& h) { h.sAddr = 0x801FFFF0, h.sSize = 0x10; }, nullptr,
+         {P::StackOutsideRam}},
     };
     for (const Case& c : cases) {
         PsxExeHeader h = Sample();
@@ -114,6 +139,18 @@ TEST(PsxExe, BadHeadersAndTheirProblems) {
         EXPECT_EQ(check.hasHeader, readable) << c.what;
         for (P problem : c.problems) EXPECT_FALSE(DescribePsxExeProblem(problem).empty());
     }
+}
+
+TEST(PsxExe, StackAddresses) {
+    struct Case {
+        uint32_t address;
+        bool valid;
+    } cases[] = {
+        {0x801FFFF0, true},  {0x801FFFFC, true},  {0x80010000, true},  {0x001FFFF0, true}, {0xA01FFFF0, true},
+        {0x801FFFF1, false}, {0x801FFFFE, false}, {0x80200000, false}, {0xFFFFFFFF, false}, {0, false},
+        {0x8000FFFC, false}, {0x9F000000, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPsxStackAddress(c.address), c.valid) << std::hex << c.address;
 }
 
 TEST(PsxExe, FileIndexLiesOneHeaderBeforeTheLoadAddress) {

@@ -34,18 +34,18 @@ struct Range {
     int32_t high;
 };
 
-// The values the generator accepts for op3, by syntax letter; {0, 31} for a
-// register operand and for letters that do not use op3 (the encoder ignores it).
+// The values the generator accepts for op3, by operand shape; {0, 31} for a
+// register operand and for shapes that do not use op3 (the encoder ignores it).
 Range Op3Range(char syntax) {
     switch (syntax) {
-        case '3':
-        case '5':
-        case '6':
-        case 'A':
-        case 'B': return {-0x10000, 0xFFFF};
-        case '7': return {0, 0x3FFFFFF};  // the target field: byte address / 4
-        case '8': return {0, 0xFFFFF};
-        case '9': return {0, 0x1FFFFFF};
+        case kShapeRI16:
+        case kShapeRRI16:
+        case kShapeLoadStore:
+        case kShapeRRBranch:
+        case kShapeRBranch: return {-0x10000, 0xFFFF};
+        case kShapeJump: return {0, 0x3FFFFFF};  // the target field: byte address / 4
+        case kShapeU20: return {0, 0xFFFFF};
+        case kShapeU25: return {0, 0x1FFFFFF};
         default: return {0, 31};
     }
 }

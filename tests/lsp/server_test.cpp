@@ -77,6 +77,26 @@ TEST(LspServer, ABufferTakesThePlaceOfItsFileInTheProject) {
     EXPECT_EQ(ReadFile(p.helper), kHelper);
 }
 
+TEST(LspServer, AModuleChangedOnDiskOrClosedIsReadAgain) {
+    Project p;
+    LspSession s;
+    s.Open(p.main, std::string(kMain));
+    s.Idle();
+    ASSERT_TRUE(s.Published(p.main).back()["diagnostics"].empty());
+    // The closed helper loses its label on disk; the next build reads it.
+    p.dir.Write("helper.vexa", "helpr:\n    RET\n    NOOP\n");
+    s.Change(p.main, 2, Change(0, 0, 0, " "));
+    s.Idle();
+    ASSERT_EQ(s.Published(p.main).back()["diagnostics"].size(), 1u);
+    // An unsaved buffer that mends it counts until it is closed.
+    s.Open(p.helper, std::string(kHelper));
+    s.Idle();
+    EXPECT_TRUE(s.Published(p.main).back()["diagnostics"].empty());
+    s.Notify("textDocument/didClose", {{"textDocument", {{"uri", lsp::UriOfPath(p.helper)}}}});
+    s.Idle();
+    EXPECT_EQ(s.Published(p.main).back()["diagnostics"].size(), 1u);
+}
+
 TEST(LspServer, NamesAcrossModules) {
     Project p;
     LspSession s;

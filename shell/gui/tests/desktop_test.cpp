@@ -188,7 +188,8 @@ private slots:
         QCOMPARE(standardError.Text(), std::string());
     }
 
-    // With neither, the window beeps a warning and says why on standard error.
+    // With neither, the window beeps a warning and says why in the console
+    // and on standard error.
     void errorFileWithNeitherBeepsAndSaysWhy() {
         if (FileManagerRuns()) QSKIP("a file manager runs on this session bus");
         // No handler of file URLs, and no program on the search path that
@@ -212,6 +213,10 @@ private slots:
                                         ? "no file manager answered on D-Bus (org.freedesktop.DBus.Error."
                                         : "no D-Bus session bus to ask a file manager";
         QVERIFY2(said.find(managerReason) != std::string::npos, said.c_str());
+        // The same line, for a user who started the window from a desktop menu.
+        QByteArray line = QByteArray::fromStdString(said);
+        line.replace("vexa-gui: ", "Show error file: ").replace("\n", "\r\n");
+        QCOMPARE(w.Text(), line);
     }
 
 private:

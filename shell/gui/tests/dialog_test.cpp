@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <thread>
 
 #include "gui_test_support.h"
@@ -338,15 +340,49 @@ private slots:
         QCOMPARE(entries, ConsoleMenuWith(false, false, true));
     }
 
-    // Shift+F10 belongs to the console: in the instruction field it opens
-    // neither menu.
-    void shiftF10ElsewhereOpensNoMenu() {
+    void keyboardOpensDialogMenuOverControls_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Shift+F10") << 0;
+        QTest::newRow("menu key") << 1;
+        QTest::newRow("context menu request from the keyboard") << 2;
+    }
+
+    // Over every control but the console, Shift+F10, the menu key and the
+    // keyboard's context menu request open the dialog's menu; the console
+    // keeps its own.
+    void keyboardOpensDialogMenuOverControls() {
+        QFETCH(int, way);
         Window w;
         QVERIFY(w.ShowActive());
-        w.dialog.InstructionField()->setFocus();
-        const Entries entries =
-            MenuOpenedBy([&] { QTest::keyClick(w.dialog.InstructionField(), Qt::Key_F10, Qt::ShiftModifier); });
-        QVERIFY(entries.empty());
+        MainDialog& d = w.dialog;
+        GenerateOk(w, kAddu, true);
+        const Entries dialogMenu = [&] {
+            std::unique_ptr<QMenu> menu = d.BuildDialogMenu();
+            return MenuEntries(*menu);
+        }();
+        const auto press = [way](QWidget* control) {
+            if (way == 0) {
+                QTest::keyClick(control, Qt::Key_F10, Qt::ShiftModifier);
+            } else if (way == 1) {
+                QTest::keyClick(control, Qt::Key_Menu);
+            } else {
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+                QCoreApplication::sendEvent(control, &request);
+            }
+        };
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 d.InsertCodeBox(), d.ShowUserInfoBox(), d.InstructionField(), d.ReverseButton(), d.ForwardButton(),
+                 d.CopyButton(), d.ClearButton(), d.InButton(), d.OutButton(), d.CompileButton(),
+                 d.ClearInfoButton()}) {
+            control->setFocus();
+            QTRY_VERIFY(control->hasFocus());  // the window may take a moment to be active again after a menu
+            QCOMPARE(MenuOpenedBy([&] { press(control); }), dialogMenu);
+        }
+        // The menu key reaches the console only as a context menu request,
+        // which the window system makes of it.
+        if (way == 1) return;
+        d.ConsoleView()->setFocus();
+        QCOMPARE(MenuOpenedBy([&] { press(d.ConsoleView()); }), ConsoleMenuWith(true, false, true));
     }
 
     // The icon comes from the program's own resources, in every size a desktop
@@ -391,7 +427,7 @@ private slots:
         Window w;
         std::unique_ptr<QMenu> menu = w.dialog.BuildDialogMenu();
         const Entries expected = {{"Files Info", true},       {"Show error file", false},
-                                  {"Print pseudo instructions ", true},
+                                  {"Show warnings", false},   {"Print pseudo instructions ", true},
                                   {"-", true},                {"Compile", true},
                                   {"Generate Reverse", true}, {"Generate Forward", true},
                                   {"-", true},                {"Exit", true},
@@ -436,15 +472,18 @@ private slots:
         QCOMPARE(w.Text(), QByteArray(36, ' ') + "VEXA v2.3\r\n\r\n\r\n\r\n");
     }
 
-    // There is no default button: Enter in the instruction field does
-    // nothing, and Enter on a focused button presses that button.
-    void enterPressesOnlyAFocusedButton() {
+    // Enter in the instruction field generates forward; there is no default
+    // button, and Enter on a focused button presses that button.
+    void enterGeneratesOrPressesTheFocusedButton() {
         Window w;
         QVERIFY(w.ShowActive());
         w.dialog.InstructionField()->setFocus();
         QTest::keyClicks(w.dialog.InstructionField(), kAddu);
         QTest::keyClick(w.dialog.InstructionField(), Qt::Key_Return);
-        QVERIFY(w.Text().isEmpty());
+        QCOMPARE(w.Text(), QByteArray(kAdduForward));
+        QVERIFY(w.dialog.CopyButton()->isEnabled());
+        QVERIFY(w.dialog.InstructionField()->hasFocus());
+        w.dialog.ClearInfoButton()->click();
         w.dialog.ForwardButton()->setFocus();
         QTest::keyClick(w.dialog.ForwardButton(), Qt::Key_Return);
         QCOMPARE(w.Text(), QByteArray(kAdduForward));
@@ -463,8 +502,33 @@ private slots:
         w.dialog.ConsoleView()->setTextCursor(cursor);
         w.dialog.Console().Print("1st\r\n");
         QCOMPARE(w.Text(), QByteArray("1st\r\n line\r\nsecond\r\n"));
-        w.dialog.Console().Print("\xE9\xFF\r\n");
-        QCOMPARE(w.Text(), QByteArray("1st\r\n\xE9\xFF\r\n line\r\nsecond\r\n"));
+    }
+
+    void showsUtf8AndOtherBytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("two-byte sequences") << QByteArray("M\xC3\xBAsica/caf\xC3\xA9.vexa\r\n")
+                                            << QString::fromUtf8("Música/café.vexa\n");
+        QTest::newRow("three and four bytes") << QByteArray("\xE2\x82\xAC \xF0\x9F\x98\x80")
+                                              << QString::fromUtf8("€ 😀");
+        // A byte that starts no valid sequence is its Latin-1 character.
+        QTest::newRow("Latin-1 text") << QByteArray("\xE9t\xE9 \xFF") << QString::fromUtf8("été ÿ");
+        QTest::newRow("stray continuation") << QByteArray("a\xA9" "b") << QString::fromUtf8("a©b");
+        QTest::newRow("overlong") << QByteArray("\xC0\xAF\xE0\x80\xAF") << QString::fromUtf8("À¯à\u0080¯");
+        QTest::newRow("surrogate") << QByteArray("\xED\xB0\x80") << QString::fromUtf8("í°\u0080");
+        QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80")
+                                       << QString::fromUtf8("ô\u0090\u0080\u0080");
+        QTest::newRow("cut at the end") << QByteArray("caf\xC3") << QString::fromUtf8("cafÃ");
+        QTest::newRow("cut by another byte") << QByteArray("\xE2\x82" "x") << QString::fromUtf8("â\u0082x");
+    }
+
+    // Paths and sources are UTF-8; other bytes stay readable one by one.
+    void showsUtf8AndOtherBytes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        Window w;
+        w.dialog.Console().Print(bytes.toStdString());
+        QCOMPARE(w.dialog.ConsoleView()->toPlainText(), shown);
     }
 
     // Calls from another thread arrive whole and in order, the clearing

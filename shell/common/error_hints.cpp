@@ -1,14 +1,15 @@
-#include "shell/cli/error_hints.h"
+#include "shell/common/error_hints.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 
+#include "files/paths.h"
 #include "isa/hex_text.h"
 #include "isa/instruction_table.h"
 #include "isa/registers_keywords.h"
 
-namespace vexa::cli {
+namespace vexa {
 namespace {
 
 struct ForeignName {
@@ -133,8 +134,7 @@ void CommentHints(std::string_view line, std::string_view mnemonic, std::vector<
 bool IsBranch(std::string_view mnemonic) {
     const uint32_t index = FindMnemonic(mnemonic);
     if (index == kEndMarkerIndex) return false;
-    const InstructionDef& row = InstructionTable[index];
-    return row.syntax == 'A' || row.syntax == 'B' || row.kind == kPseudoBRZ || row.kind == kPseudoSKIP;
+    return IsBranchRow(InstructionTable[index]);
 }
 
 bool IsUnsignedNumber(std::string_view word) {
@@ -201,4 +201,24 @@ std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, st
     return hints;
 }
 
-}  // namespace vexa::cli
+std::vector<std::string> ErrorLineHints(const Diagnostic& error, const FileAccess* files) noexcept try {
+    std::string text;
+    if (error.line < 0) return {};
+    if (const std::string* given = files ? files->SourceText(error.file) : nullptr) {
+        text = *given;
+    } else if (!ReadTextFile(error.file, text)) {
+        return {};
+    }
+    size_t start = 0;
+    for (int32_t line = 0; line < error.line; ++line) {
+        start = text.find('\n', start);
+        if (start == std::string::npos) return {};
+        ++start;
+    }
+    const size_t end = text.find('\n', start);
+    return ErrorHints(error.messages, std::string_view(text).substr(start, end - start), error.line == 0);
+} catch (const std::exception&) {
+    return {};
+}
+
+}  // namespace vexa

@@ -1,0 +1,83 @@
+// Raw images from ISO images.
+#include "files/disc/raw_image.h"
+
+#include <algorithm>
+#include <set>
+
+#include "files/disc/disc_image.h"
+#include "files/disc/sector_codes.h"
+
+namespace vexa::disc {
+namespace {
+
+constexpr uint32_t kFirstDescriptor = 16;
+constexpr uint8_t kTerminatorType = 255;
+
+// The LSNs of the last sectors of the files, the directories and the volume
+// descriptor set.
+std::set<uint32_t> LastSectors(const DiscImage& iso, std::string& reason, bool& ok) {
+    std::set<uint32_t> last;
+    ok = true;
+    for (const DiscEntry& entry : iso.Entries()) {
+        const uint64_t room = DiscImage::RoomOf(entry);
+        if (room != 0) last.insert(entry.lsn + static_cast<uint32_t>(room / kUserDataSize) - 1);
+    }
+    for (uint32_t lsn = kFirstDescriptor; lsn < iso.SectorCount(); ++lsn) {
+        std::string descriptor;
+        if (!iso.ReadData(lsn, 1, descriptor, reason)) {
+            ok = false;
+            break;
+        }
+        if (descriptor.compare(1, 5, "CD001") != 0) break;
+        if (static_cast<uint8_t>(descriptor[0]) == kTerminatorType) {
+            last.insert(lsn);
+            break;
+        }
+    }
+    return last;
+}
+
+}  // namespace
+
+bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& bin, std::string& cue,
+                  std::string& reason) {
+    if (iso.Raw()) {
+        reason = iso.DataPath() + ": already a raw image";
+        return false;
+    }
+    bool ok = true;
+    std::set<uint32_t> last = LastSectors(iso, reason, ok);
+    if (!ok) return false;
+    // The root directory is no entry of the listing: its extent is in the
+    // primary volume descriptor.
+    std::string pvd;
+    if (!iso.ReadData(kFirstDescriptor, 1, pvd, reason)) return false;
+    {
+        const auto* root = reinterpret_cast<const uint8_t*>(pvd.data() + 156);
+        const uint32_t lsn = root[2] | root[3] << 8 | root[4] << 16 | uint32_t{root[5]} << 24;
+        const uint32_t size = root[10] | root[11] << 8 | root[12] << 16 | uint32_t{root[13]} << 24;
+        if (size != 0) last.insert(lsn + (size + kUserDataSize - 1) / kUserDataSize - 1);
+    }
+    bin.assign(size_t{iso.SectorCount()} * kRawSectorSize, '\0');
+    // The ISO is read a batch of sectors at a time, not whole beside the BIN.
+    constexpr uint32_t kBatch = 512;
+    std::string data;
+    for (uint32_t first = 0; first < iso.SectorCount(); first += kBatch) {
+        const uint32_t count = std::min(kBatch, iso.SectorCount() - first);
+        if (!iso.ReadData(first, count, data, reason)) return false;
+        for (uint32_t lsn = first; lsn < first + count; ++lsn) {
+            auto* sector = reinterpret_cast<uint8_t*>(bin.data() + size_t{lsn} * kRawSectorSize);
+            WriteSectorHeader(sector, lsn, 2);
+            uint8_t submode = kSubmodeData;
+            if (last.count(lsn)) submode |= kSubmodeEndOfRecord | kSubmodeEndOfFile;
+            for (uint32_t copy = 0; copy < 2; ++copy) sector[kSubheaderOffset + 4 * copy + 2] = submode;
+            data.copy(reinterpret_cast<char*>(sector + kForm1DataOffset), kUserDataSize,
+                      size_t{lsn - first} * kUserDataSize);
+            FillSectorCodes(sector);
+        }
+    }
+    cue = "FILE \"" + std::string(binName) + "\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n";
+    return true;
+}
+
+}  // namespace vexa::disc

@@ -1,0 +1,149 @@
+// vexa disc: ls prints the format, the volume name, the boot file and one
+// line per file (LBA, size in bytes, path); check names every data sector
+// whose EDC or ECC is wrong; extract copies a file out of the image; raw
+// turns an ISO into a raw BIN and its CUE sheet.
+#include "shell/cli/disc_command.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "files/atomic_output.h"
+#include "files/disc/disc_image.h"
+#include "files/disc/raw_image.h"
+#include "files/paths.h"
+#include "shell/cli/cli_commands.h"
+#include "shell/cli/cli_numbers.h"
+#include "shell/cli/command_options.h"
+#include "shell/cli/printable_text.h"
+
+namespace vexa::cli {
+namespace {
+
+int Failed(const std::string& reason) {
+    std::fprintf(stderr, "vexa: %s\n", reason.c_str());
+    return kExitFailed;
+}
+
+bool OpenImage(std::string_view path, disc::DiscImage& image, std::string& reason) {
+    bool restored = false;
+    const bool opened = image.Open(path, false, reason, &restored);
+    if (restored) SayRestored(image.DataPath());
+    return opened;
+}
+
+std::string Column(std::string text, size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+int List(const disc::DiscImage& image) {
+    PrintLine("format " + std::string(disc::FormatName(image.Format())));
+    PrintLine("volume " + PrintableText(image.VolumeId()));
+    std::string reason;
+    const std::string boot = image.BootPath(reason);
+    PrintLine("boot   " + (boot.empty() ? std::string("none") : PrintableText(boot)));
+    PrintLine("     LBA       SIZE  PATH");
+    for (const disc::DiscEntry& entry : image.Entries()) {
+        PrintLine(Column(std::to_string(entry.lsn), 8) + " " + Column(std::to_string(entry.size), 10) + "  " +
+                  PrintableText(entry.path) + (entry.directory ? "/" : ""));
+    }
+    return kExitOk;
+}
+
+int Check(const disc::DiscImage& image) {
+    if (!image.Raw()) {
+        PrintLine("an ISO image has no EDC or ECC to check");
+        return kExitOk;
+    }
+    std::vector<uint32_t> bad;
+    std::string reason;
+    if (!image.FindBadSectors(bad, reason)) return Failed(reason);
+    for (uint32_t lsn : bad) PrintLine("bad EDC/ECC in sector " + std::to_string(lsn));
+    PrintLine(std::to_string(image.SectorCount()) + " sectors read, " + std::to_string(bad.size()) + " bad");
+    return bad.empty() ? kExitOk : kExitFailed;
+}
+
+// Writes the files all-or-nothing, the last one last; none of them may be
+// the image they come from.
+int WriteFiles(const disc::DiscImage& from, std::vector<std::pair<std::string, std::string>> files) {
+    std::vector<OutputJob> jobs;
+    std::string reason;
+    const std::optional<FileIdentity> image = IdentityOf(from.DataPath());
+    for (auto& [path, bytes] : files) {
+        OutputJob job;
+        if (!job.target.Open(path, false, reason)) return Failed(reason);
+        if (image && job.target.Identity() == *image) return Failed(path + ": the same file as the image " + from.DataPath());
+        job.runs.push_back({0, std::move(bytes)});
+        jobs.push_back(std::move(job));
+    }
+    size_t failed = 0;
+    if (!WriteAllOrNothing(jobs, failed, reason)) return Failed(reason);
+    return kExitOk;
+}
+
+// The CUE sheet beside the BIN: its extension replaced, or ".cue" added.
+std::string CuePathOf(const std::string& binPath) {
+    const size_t dot = binPath.rfind('.');
+    const size_t name = binPath.find_last_of("/\\");
+    if (dot != std::string::npos && (name == std::string::npos || dot > name)) return binPath.substr(0, dot) + ".cue";
+    return binPath + ".cue";
+}
+
+}  // namespace
+
+void SayRestored(const std::string& imagePath) {
+    std::fprintf(stderr, "vexa: %s: an interrupted change was rolled back from its journal\n", imagePath.c_str());
+}
+
+int Disc(const std::vector<std::string_view>& args) {
+    const std::vector<OptionDef> defs = {{"--output", "-o", true}};
+    const ParsedOptions parsed = ParseOptions(args, defs);
+    if (!parsed.problem.empty()) return Usage(kDiscUsage, parsed.problem);
+    if (parsed.operands.empty()) return Usage(kDiscUsage, "disc needs ls, check, extract or raw");
+    const std::string_view action = parsed.operands.front();
+    const size_t operands = parsed.operands.size() - 1;
+    const bool output = parsed.values[0].has_value();
+    struct Shape {
+        std::string_view action;
+        size_t operands;
+        bool output;
+    };
+    constexpr Shape kShapes[] = {{"ls", 1, false}, {"check", 1, false}, {"extract", 2, true}, {"raw", 1, true}};
+    const Shape* shape = nullptr;
+    for (const Shape& s : kShapes) {
+        if (s.action == action) shape = &s;
+    }
+    if (!shape) return Usage(kDiscUsage, "unknown disc action " + std::string(action));
+    if (operands != shape->operands) return Usage(kDiscUsage, "disc " + std::string(action) + " takes " +
+                                                                  (shape->operands == 1 ? "one image" : "an image and a path"));
+    if (output != shape->output) return Usage(kDiscUsage, "-o goes with disc extract and disc raw only");
+    if (!disc::DiscSupportBuilt()) return Failed("this build of vexa has no disc image support (built without libcdio)");
+
+    const std::string imagePath(parsed.operands[1]);
+    std::string reason;
+    if (action == "raw") {
+        const std::string binPath(*parsed.values[0]);
+        const std::string cuePath = CuePathOf(binPath);
+        std::string bin;
+        std::string cue;
+        disc::DiscImage iso;
+        if (!OpenImage(imagePath, iso, reason) || !disc::MakeRawImage(iso, FileNameOf(binPath), bin, cue, reason)) {
+            return Failed(reason);
+        }
+        return WriteFiles(iso, {{binPath, std::move(bin)}, {cuePath, std::move(cue)}});
+    }
+    disc::DiscImage image;
+    if (!OpenImage(imagePath, image, reason)) return Failed(reason);
+    if (action == "ls") return List(image);
+    if (action == "check") return Check(image);
+    const disc::DiscEntry* entry = image.Find(parsed.operands[2]);
+    if (!entry || entry->directory) {
+        return Failed(imagePath + ": " + std::string(parsed.operands[2]) + (entry ? " is a directory" : " is not on the disc"));
+    }
+    std::string bytes;
+    if (!image.ReadFile(*entry, bytes, reason)) return Failed(reason);
+    return WriteFiles(image, {{std::string(*parsed.values[0]), std::move(bytes)}});
+}
+
+}  // namespace vexa::cli
