@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "assembler/assembler.h"
 #include "files/paths.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/common/error_hints.h"
@@ -21,8 +22,8 @@ bool Exists(const std::string& path) {
     return ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
-void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept try {
-    std::vector<std::string> notes = ErrorLineHints(error);
+void PrintNotes(const Diagnostic& error, const AdviceOptions& options, const FileAccess* files) noexcept try {
+    std::vector<std::string> notes = ErrorLineHints(error, files);
     const bool outputMissing =
         std::find(error.messages.begin(), error.messages.end(), "Output file is not exist") != error.messages.end();
     if (outputMissing && options.insert && !Exists(options.outputPath)) {
@@ -40,9 +41,10 @@ void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept 
 
 void InstallAdvice(BuildServices& services, const AdviceOptions& options) {
     services.onBuildWarning = [](const Diagnostic& warning) { PrintToStderr(GnuDiagnosticLine(warning, "warning")); };
-    services.onBuildError = [previous = std::move(services.onBuildError), options](const Diagnostic& error) {
+    services.onBuildError = [previous = std::move(services.onBuildError), options,
+                             &a = services.assembler](const Diagnostic& error) {
         if (previous) previous(error);
-        PrintNotes(error, options);
+        PrintNotes(error, options, a.files);
     };
 }
 

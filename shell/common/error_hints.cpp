@@ -201,9 +201,14 @@ std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, st
     return hints;
 }
 
-std::vector<std::string> ErrorLineHints(const Diagnostic& error) noexcept try {
+std::vector<std::string> ErrorLineHints(const Diagnostic& error, const FileAccess* files) noexcept try {
     std::string text;
-    if (error.line < 0 || !ReadTextFile(error.file, text)) return {};
+    if (error.line < 0) return {};
+    if (const std::string* given = files ? files->SourceText(error.file) : nullptr) {
+        text = *given;
+    } else if (!ReadTextFile(error.file, text)) {
+        return {};
+    }
     size_t start = 0;
     for (int32_t line = 0; line < error.line; ++line) {
         start = text.find('\n', start);

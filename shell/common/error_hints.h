@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembler/file_access.h"
 #include "driver/error_reporter.h"
 
 namespace vexa {
@@ -16,9 +17,10 @@ namespace vexa {
 // line of its file.
 std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, std::string_view line, bool firstLine);
 
-// The hints for a build error, from its line read again from its file; none
+// The hints for a build error, from its line read again from its file (or
+// from the text that `files` holds for it, such as the standard input); none
 // when the error has no line or the file cannot be read. The error stands
 // without them, so nothing here fails.
-std::vector<std::string> ErrorLineHints(const Diagnostic& error) noexcept;
+std::vector<std::string> ErrorLineHints(const Diagnostic& error, const FileAccess* files = nullptr) noexcept;
 
 }  // namespace vexa
