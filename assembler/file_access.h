@@ -24,6 +24,9 @@ public:
     // holds (an editor's unsaved buffer, its CR LF already turned into LF),
     // or null to read the file.
     virtual const std::string* SourceText(const std::string& /*path*/) const { return nullptr; }
+    // Why a source that stands for a file could not be read (the standard
+    // input, read by the front end), or null when nothing failed.
+    virtual const std::string* SourceFailure(const std::string& /*path*/) const { return nullptr; }
     // A module read before from the text the source has now, copied into
     // `module` in place of cutting the text into statements again (a
     // server that builds after every edit keeps the modules that did not

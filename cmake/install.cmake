@@ -1,8 +1,27 @@
-# Install rules (the command line, the window when it is built, its desktop
-# entry and icon, the Vim and Neovim files, the README and docs/) and the Debian package made from them with CPack.
+# Install rules (the command line and its man page, the window when it is
+# built, its desktop entry and icon, the Vim and Neovim files, the README and
+# docs/) and the Debian package made from them with CPack.
 include(GNUInstallDirs)
 
+# On Windows a zip: vexa.exe, the README and docs/ side by side.
+if(WIN32)
+  install(TARGETS vexa RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md")
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME vexa)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_SYSTEM_NAME windows-x64)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
+
 install(TARGETS vexa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The man page, with the version of the build.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/vexa.1.in ${PROJECT_BINARY_DIR}/vexa.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vexa.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(TARGET vexa-gui)
   install(TARGETS vexa-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/vexa-gui.desktop

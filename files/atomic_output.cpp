@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "files/paths.h"
+#include "files/write_sequence.h"
 
 namespace vexa {
 
@@ -35,14 +36,8 @@ FileHandle::~FileHandle() {
 
 int FileHandle::Release() {
     const int fd = fd_;
-    fd_ = -1;
+    fd_ = kNoFile;
     return fd;
-}
-
-std::optional<FileIdentity> IdentityOf(std::string_view path) {
-    struct stat info {};
-    if (::stat(NativePath(path).c_str(), &info) != 0) return std::nullopt;
-    return IdentityFrom(info);
 }
 
 bool OutputTarget::OpenDirectory(const std::string& file, std::string& reason) {
@@ -60,7 +55,25 @@ bool OutputTarget::OpenDirectory(const std::string& file, std::string& reason) {
     return true;
 }
 
+bool OutputTarget::OpenStandardOutput(bool mustExist, std::string& reason) {
+    path_.assign(kStandardOutputName);
+    // An insert reads what it changes, and the standard output cannot be read.
+    if (mustExist) {
+        reason = path_ + ": cannot be read for an insert";
+        return false;
+    }
+    file_ = FileHandle(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!file_.IsOpen() || ::fstat(file_.Get(), &info_) != 0) {
+        reason = SystemReason(path_, errno);
+        return false;
+    }
+    kind_ = Kind::WriteThrough;
+    identity_ = IdentityFrom(info_);
+    return true;
+}
+
 bool OutputTarget::Open(std::string_view path, bool mustExist, std::string& reason) {
+    if (path == kStandardOutputPath) return OpenStandardOutput(mustExist, reason);
     path_.assign(path);
     const std::string native = NativePath(path);
     if (native.empty()) {
@@ -435,36 +448,7 @@ struct OutputFileWriter {
 };
 
 bool WriteAllOrNothing(std::vector<OutputJob>& jobs, size_t& failedJob, std::string& reason) {
-    std::vector<OutputFileWriter> writers;
-    writers.reserve(jobs.size());
-    std::vector<size_t> writerJob;
-    // Every replacement complete and synced first.
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        if (jobs[i].target.WritesThrough()) continue;
-        OutputFileWriter& writer = writers.emplace_back(jobs[i]);
-        writerJob.push_back(i);
-        if (!writer.Create(reason) || !writer.Fill(reason)) {
-            failedJob = i;
-            return false;
-        }
-    }
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        if (!jobs[i].target.WritesThrough()) continue;
-        OutputFileWriter direct(jobs[i]);
-        if (!direct.WriteThrough(reason)) {
-            failedJob = i;
-            return false;
-        }
-    }
-    for (size_t w = 0; w < writers.size(); ++w) {
-        if (!writers[w].Commit(reason)) {
-            for (size_t back = w; back > 0; --back) writers[back - 1].Undo();
-            failedJob = writerJob[w];
-            return false;
-        }
-    }
-    for (OutputFileWriter& writer : writers) writer.Release();
-    return true;
+    return WriteInSequence<OutputFileWriter>(jobs, failedJob, reason);
 }
 
 }  // namespace vexa

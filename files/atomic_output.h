@@ -5,7 +5,9 @@
 // its whole new contents. The new file has no name until just before the
 // rename where the system allows it, and otherwise a short unpredictable one
 // (".vx" and 16 hexadecimal digits) that is created exclusively. A device or a
-// FIFO cannot be replaced and is written through.
+// FIFO cannot be replaced and is written through. On Windows (the
+// _windows.cpp file) the new file keeps the old one's attributes, its access
+// rights being those its directory gives a new file.
 #pragma once
 
 #include <sys/stat.h>
@@ -22,26 +24,28 @@
 
 namespace vexa {
 
-// An open file descriptor, closed with its owner.
+// An open file (a descriptor, or a Windows handle), closed with its owner.
 class FileHandle {
 public:
     FileHandle() = default;
-    explicit FileHandle(int fd) : fd_(fd) {}
+    explicit FileHandle(NativeFile fd) : fd_(fd) {}
     FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
     FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle();
-    int Get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    int Release();
+    NativeFile Get() const { return fd_; }
+    bool IsOpen() const { return fd_ != kNoFile; }
+    NativeFile Release();
 
 private:
-    int fd_ = -1;
+    NativeFile fd_ = kNoFile;
 };
 
-// The identity of an existing file, links followed; nothing when there is none.
-std::optional<FileIdentity> IdentityOf(std::string_view path);
+// The output path that names the standard output, and its name in messages.
+// The standard output is written through, from where it stands.
+inline constexpr std::string_view kStandardOutputPath = "-";
+inline constexpr std::string_view kStandardOutputName = "<stdout>";
 
 // An output file as it is before anything is written to it.
 class OutputTarget {
@@ -69,16 +73,23 @@ private:
     friend struct OutputFileWriter;
     enum class Kind { New, Regular, WriteThrough };
 
-    bool OpenDirectory(const std::string& file, std::string& reason);
+    bool OpenStandardOutput(bool mustExist, std::string& reason);
 
     Kind kind_ = Kind::New;
     std::string path_;       // as given, for messages
-    std::string name_;       // name of the replaced file in its directory (a link's target)
-    FileHandle directory_;   // the directory the replacement is made in
     FileHandle file_;        // Regular: for reading the current contents; WriteThrough: for writing
-    struct stat info_ {};    // of the existing file
     FileIdentity identity_;
     FileLock lock_;          // an insert's hold on the file it reads and replaces
+#ifdef _WIN32
+    std::string native_;     // the file to replace, as opened
+    uint64_t size_ = 0;      // of the existing file
+#else
+    bool OpenDirectory(const std::string& file, std::string& reason);
+
+    std::string name_;       // name of the replaced file in its directory (a link's target)
+    FileHandle directory_;   // the directory the replacement is made in
+    struct stat info_ {};    // of the existing file
+#endif
 };
 
 // A byte run at a file offset.

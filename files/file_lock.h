@@ -2,6 +2,11 @@
 // processes that ask for the same lock wait until it is released, so that
 // read-modify-write cycles of one file queue instead of overwriting each
 // other's changes. The lock is advisory: it binds only those who take it.
+// On POSIX it is a flock on the file. On Windows, where a file that is open
+// cannot be renamed over, it is a named mutex of the file's final path,
+// which no open file needs (and, for Lock, LockFileEx on the file as well),
+// so that a file locked by its path can still be replaced; the lock then
+// belongs to the thread that took it.
 #pragma once
 
 #include <string>
@@ -11,8 +16,10 @@ namespace vexa {
 
 #ifdef _WIN32
 using NativeFile = void*;  // a HANDLE
+inline void* const kNoFile = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
 #else
 using NativeFile = int;    // a file descriptor
+inline constexpr int kNoFile = -1;
 #endif
 
 class FileLock {
@@ -28,15 +35,16 @@ public:
     // held, waiting for other holders. False with "PATH: what the system
     // said" in `reason` (`path` only names the file in the message).
     bool Lock(NativeFile file, std::string_view path, std::string& reason);
-    // Opens the file at `path`, which must exist, and locks it. A file that
-    // was replaced under its name while the lock was awaited is let go and
-    // the new file locked, so that the lock always belongs to the file the
-    // path names when it is granted. `shownAs`, when given, names the file
-    // in the reason instead of `path`.
+    // Locks the file at `path`, which must exist. A file that was replaced
+    // under its name while the lock was awaited is let go and the new file
+    // locked, so that the lock always belongs to the file the path names
+    // when it is granted. `shownAs`, when given, names the file in the
+    // reason instead of `path`.
     bool LockPath(std::string_view path, std::string& reason, std::string_view shownAs = {});
 
     bool Held() const { return held_; }
-    // The locked file, or the invalid value when none is locked.
+    // The file the lock is on, or the invalid value (also for a lock taken
+    // by its path on Windows, which keeps no file open).
     NativeFile File() const { return file_; }
     void Unlock();
 
@@ -45,9 +53,7 @@ private:
     bool held_ = false;
     bool owned_ = false;  // opened by LockPath: closed with the lock
 #ifdef _WIN32
-    static inline void* const kNoFile = reinterpret_cast<void*>(-1);
-#else
-    static constexpr int kNoFile = -1;
+    void* mutex_ = nullptr;  // the named mutex of the file's path
 #endif
 };
 

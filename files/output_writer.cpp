@@ -44,12 +44,7 @@ OutputTarget OpenTarget(Assembler& a, std::string_view path, bool mustExist) {
 // Every file the build read: none of them may be written.
 std::vector<std::string> InputsOf(const Assembler& a, const OutputPlan& plan) {
     std::vector<std::string> inputs = plan.inputPaths;
-    for (const VariableRecord& v : a.variables) {
-        if (v.type == kIncludedFile) inputs.push_back(v.text);
-    }
-    for (const PatchRecord& patch : a.patches) {
-        if (patch.type == kPatchFile) inputs.push_back(patch.text);
-    }
+    for (std::string& path : IncludedFilesRead(a)) inputs.push_back(std::move(path));
     return inputs;
 }
 
@@ -64,6 +59,8 @@ std::vector<std::pair<std::string, FileIdentity>> InputIdentities(const Assemble
     std::sort(read.begin(), read.end());
     std::vector<std::pair<std::string, FileIdentity>> inputs;
     for (std::string& path : InputsOf(a, plan)) {
+        // A source the front end handed over is no file here.
+        if (a.files && a.files->SourceText(path)) continue;
         const auto at = std::lower_bound(read.begin(), read.end(), std::string_view(path),
                                          [](const auto& entry, std::string_view key) { return entry.first < key; });
         if (at != read.end() && at->first == path) {
@@ -328,6 +325,17 @@ ByteBuffer NewImage(Assembler& a) {
 }
 
 }  // namespace
+
+std::vector<std::string> IncludedFilesRead(const Assembler& a) {
+    std::vector<std::string> paths;
+    for (const VariableRecord& v : a.variables) {
+        if (v.type == kIncludedFile) paths.push_back(v.text);
+    }
+    for (const PatchRecord& patch : a.patches) {
+        if (patch.type == kPatchFile) paths.push_back(patch.text);
+    }
+    return paths;
+}
 
 OutputCounts ComputeByteCounts(const Assembler& a) {
     OutputCounts counts;

@@ -47,6 +47,9 @@ struct OutputPlan {
     DiscOptions disc{};
 };
 
+// The included and patch files that the build reads, by path as opened.
+std::vector<std::string> IncludedFilesRead(const Assembler& a);
+
 OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert, const OutputPlan& plan = {});
 // Checks that the packet's output can be written and is none of the inputs
 // of the plan, and starts the shared-variables state. Each module then

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The identity of an existing file, links followed; nothing when there is none.
+std::optional<FileIdentity> IdentityOf(std::string_view path);
 // The identity of a file from its status.
 FileIdentity IdentityFrom(const struct stat& info, std::string name = {});
 
@@ -44,9 +47,19 @@ FileIdentity IdentityFrom(const struct stat& info, std::string name = {});
 // `identity`, when given, receives the identity of the file that was read.
 bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* reason = nullptr,
                    uint64_t limit = UINT64_MAX, FileIdentity* identity = nullptr);
+// CR LF becomes LF; a CR not followed by LF stays.
+void ConvertLineEnds(std::string& text);
 // Reads a text file with CR LF turned into LF; false when it cannot be read.
 bool ReadTextFile(std::string_view path, std::string& text, std::string* reason = nullptr,
                   FileIdentity* identity = nullptr);
+// The name that messages give the standard input.
+inline constexpr std::string_view kStandardInputName = "<stdin>";
+// Everything the standard input holds, as bytes; false when it cannot be read.
+bool ReadStandardInput(std::string& bytes, std::string* reason = nullptr);
+// Up to `count` bytes from `offset` on (fewer where the file ends first),
+// and the file's size; false when it cannot be read.
+bool ReadFileAt(std::string_view path, uint64_t offset, size_t count, std::string& bytes, uint64_t& size,
+                std::string* reason = nullptr);
 // The size of a file that could be read; false when it cannot be.
 bool MeasureFile(std::string_view path, uint64_t& size, std::string* reason = nullptr);
 

@@ -24,6 +24,10 @@ void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines, 
         return;
     }
     std::string read;
+    if (const std::string* failure = files ? files->SourceFailure(module.path) : nullptr) {
+        result.reason = *failure;
+        return;
+    }
     const std::string* given = files ? files->SourceText(module.path) : nullptr;
     if (!given) {
         FileIdentity identity;

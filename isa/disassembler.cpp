@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <vector>
 
 #include "isa/instruction_record.h"
@@ -22,6 +23,7 @@ enum class Shown : uint8_t {
     Signed,       // sign-extended from the width of its field
     Unsigned,     // the field as it is
     JumpAddress,  // the target field times 4: the byte address
+    BranchOffset, // sign-extended words from the delay slot
 };
 
 struct OperandForm {
@@ -53,8 +55,8 @@ constexpr std::array<SyntaxForm, 13> kSyntaxForms = {{
     {kShapeJump, 1, {Op3(Shown::JumpAddress)}, false},
     {kShapeU20, 1, {Op3(Shown::Unsigned)}, false},
     {kShapeU25, 1, {Op3(Shown::Unsigned)}, false},
-    {kShapeRRBranch, 3, {Reg(1), Reg(2), Op3(Shown::Signed)}, false},
-    {kShapeRBranch, 2, {Reg(1), Op3(Shown::Signed)}, false},
+    {kShapeRRBranch, 3, {Reg(1), Reg(2), Op3(Shown::BranchOffset)}, false},
+    {kShapeRBranch, 2, {Reg(1), Op3(Shown::BranchOffset)}, false},
 }};
 
 const SyntaxForm* FormOf(char syntax) {
@@ -123,7 +125,10 @@ const Pattern* Match(uint32_t word) {
     return nullptr;
 }
 
-std::string OperandText(const Pattern& p, OperandForm operand, uint32_t word) {
+// Where the word lies, when that is known.
+using WordAddress = std::optional<uint32_t>;
+
+std::string OperandText(const Pattern& p, OperandForm operand, uint32_t word, WordAddress address) {
     const uint32_t bits = p.fieldBits[operand.field - 1];
     const uint32_t value = bits == 0 ? 0 : (word & bits) >> std::countr_zero(bits);
     const int width = std::popcount(bits);
@@ -137,7 +142,17 @@ std::string OperandText(const Pattern& p, OperandForm operand, uint32_t word) {
             return FormatHexValue(ZeroExtendsImmediate(InstructionTable[p.row]) ? value : signExtended());
         case Shown::Signed: return FormatHexValue(signExtended());
         case Shown::Unsigned: return FormatHexValue(value);
-        case Shown::JumpAddress: return FormatHexValue(int64_t{value} * 4);
+        case Shown::JumpAddress:
+            // The jump stays in the 256 MiB segment of its delay slot.
+            if (address) return FormatHexWord(((*address + 4) & 0xF0000000u) | value << 2, true);
+            return FormatHexValue(int64_t{value} * 4);
+        case Shown::BranchOffset:
+            if (address) {
+                std::string target(1, '@');
+                target += FormatHexWord(*address + 4 + static_cast<uint32_t>(signExtended() * 4), true);
+                return target;
+            }
+            return FormatHexValue(signExtended());
     }
     return "?";
 }
@@ -149,7 +164,9 @@ uint32_t FindNativeRow(uint32_t word) {
     return p ? p->row : kEndMarkerIndex;
 }
 
-std::string DisassembleWord(uint32_t word) {
+namespace {
+
+std::string Disassemble(uint32_t word, WordAddress address) {
     const Pattern* p = Match(word);
     if (!p) return "?";
     const SyntaxForm& form = *p->form;
@@ -157,11 +174,17 @@ std::string DisassembleWord(uint32_t word) {
     for (uint8_t i = 0; i < form.count; ++i) {
         const bool base = form.baseInParentheses && i + 1 == form.count;
         text += base ? "(" : i == 0 ? " " : ", ";
-        text += OperandText(*p, form.operands[i], word);
+        text += OperandText(*p, form.operands[i], word, address);
         if (base) text += ")";
     }
     return text;
 }
+
+}  // namespace
+
+std::string DisassembleWord(uint32_t word) { return Disassemble(word, std::nullopt); }
+
+std::string DisassembleWordAt(uint32_t word, uint32_t address) { return Disassemble(word, address); }
 
 
 }  // namespace vexa

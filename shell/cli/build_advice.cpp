@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "assembler/assembler.h"
 #include "files/paths.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/common/error_hints.h"
@@ -23,8 +24,7 @@ bool Exists(const std::string& path) {
 
 void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept try {
     std::vector<std::string> notes = ErrorLineHints(error);
-    const bool outputMissing =
-        std::find(error.messages.begin(), error.messages.end(), "Output file is not exist") != error.messages.end();
+    const bool outputMissing = std::find(error.ids.begin(), error.ids.end(), "file-3") != error.ids.end();
     if (outputMissing && options.insert && !Exists(options.outputPath)) {
         notes.push_back("there is no file " + options.outputPath + " to insert into; --new writes a new file");
     }
@@ -32,8 +32,7 @@ void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept 
         PrintToStderr(GnuDiagnosticLine(MessageDiagnostic(error.file, error.line, std::move(note)), "note"));
     }
 } catch (const std::exception&) {
-    // The notes are advice that reads the source again: the error stands
-    // without them.
+    // The notes are advice: the error stands without them.
 }
 
 }  // namespace

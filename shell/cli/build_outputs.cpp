@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "assembler/assembler.h"
+#include "files/output_writer.h"
 #include "files/paths.h"
 #include "files/project_list.h"
 #include "isa/hex_text.h"
@@ -19,10 +20,14 @@ std::string Hex(uint32_t value, bool upper) { return FormatHexWord(value, upper)
 
 }  // namespace
 
-std::vector<std::string> SourceLines(const std::string& path) {
+std::vector<std::string> SourceLines(const FileAccess* files, const std::string& path) {
     std::vector<std::string> lines;
     std::string text;
-    if (!ReadTextFile(path, text)) return lines;
+    if (const std::string* given = files ? files->SourceText(path) : nullptr) {
+        text = *given;
+    } else if (!ReadTextFile(path, text)) {
+        return lines;
+    }
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);
@@ -47,7 +52,9 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
 }
 
 void BuildOutputs::Install(BuildServices& services) {
-    if (!options_.symbolPath.empty() || !options_.listingPath.empty()) services.observer = this;
+    if (!options_.symbolPath.empty() || !options_.listingPath.empty() || !options_.depfilePath.empty()) {
+        services.observer = this;
+    }
     if (options_.diagnostics == DiagnosticsFormat::Sarif) {
         services.onBuildError = [this](const Diagnostic& diagnostic) {
             // The notes on the likely cause, as related places on the error's line.
@@ -97,6 +104,12 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
         }
     }
 
+    if (mode != BuildMode::Single) pending_.reads.push_back(projectList.listPath);
+    for (const SourceModule& module : a.modules) {
+        if (!a.files || !a.files->SourceText(module.path)) pending_.reads.push_back(module.path);
+    }
+    for (std::string& path : IncludedFilesRead(a)) pending_.reads.push_back(std::move(path));
+
     std::map<std::string, std::vector<std::string>> sources;
     const uint32_t count = std::min<uint32_t>(a.codeWordCount, static_cast<uint32_t>(a.wordLines.size()));
     for (uint32_t i = 0; i < count; ++i) {
@@ -109,7 +122,7 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
         int32_t line = static_cast<int32_t>(storeLine);
         const std::string path = mode == BuildMode::Project ? projectList.FindModuleByLine(line) : sourcePath;
         auto found = sources.find(path);
-        if (found == sources.end()) found = sources.emplace(path, SourceLines(path)).first;
+        if (found == sources.end()) found = sources.emplace(path, SourceLines(a.files, path)).first;
         const std::vector<std::string>& lines = found->second;
         if (line >= 0 && static_cast<size_t>(line) < lines.size()) row.source = lines[static_cast<size_t>(line)];
         row.location = FileNameOf(path) + ":" + std::to_string(static_cast<int64_t>(line) + 1);
@@ -121,6 +134,7 @@ void BuildOutputs::OutputWritten() {
     if (!havePending_) return;
     for (SymbolRow& symbol : pending_.symbols) written_.symbols.push_back(std::move(symbol));
     for (ListingRow& row : pending_.rows) written_.rows.push_back(std::move(row));
+    for (std::string& path : pending_.reads) written_.reads.push_back(std::move(path));
     pending_ = {};
     havePending_ = false;
 }
@@ -161,10 +175,54 @@ std::string BuildOutputs::ListingText() const {
     return text;
 }
 
+namespace {
+
+// A file name as Make reads it in a rule: spaces and '#' escaped with '\',
+// with the backslashes before them doubled, and '$' as "$$".
+std::string MakeEscaped(std::string_view name) {
+    std::string text;
+    size_t backslashes = 0;
+    for (char c : name) {
+        if (c == ' ' || c == '\t' || c == '#') {
+            text.append(backslashes + 1, '\\');
+        } else if (c == '$') {
+            text += '$';
+        }
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        text += c;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string BuildOutputs::DepfileText() const {
+    std::vector<std::string> reads;
+    for (const Collected* build : {&written_, &pending_}) {
+        for (const std::string& path : build->reads) {
+            std::string name = NativePath(path);
+            if (std::find(reads.begin(), reads.end(), name) == reads.end()) reads.push_back(std::move(name));
+        }
+    }
+    std::string text = MakeEscaped(NativePath(options_.depfileTarget)) + ":";
+    for (const std::string& name : reads) {
+        text += ' ';
+        text += MakeEscaped(name);
+    }
+    text += '\n';
+    for (const std::string& name : reads) {
+        text += '\n';
+        text += MakeEscaped(name);
+        text += ":\n";
+    }
+    return text;
+}
+
 std::vector<ExtraOutput> BuildOutputs::ExtraOutputs(bool contents) const {
     std::vector<ExtraOutput> files;
     if (!options_.symbolPath.empty()) files.push_back({options_.symbolPath, contents ? SymbolText() : std::string()});
     if (!options_.listingPath.empty()) files.push_back({options_.listingPath, contents ? ListingText() : std::string()});
+    if (!options_.depfilePath.empty()) files.push_back({options_.depfilePath, contents ? DepfileText() : std::string()});
     return files;
 }
 

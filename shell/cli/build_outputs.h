@@ -1,6 +1,7 @@
-// The extra outputs of vexa build for editors and emulators: a symbol file, a
-// listing of the code words beside their source lines, and errors (with the
-// system's reasons for files it refused) on stderr.
+// The extra outputs of vexa build for editors, emulators and Make: a symbol
+// file, a listing of the code words beside their source lines, a Make rule
+// of the files read, and errors (with the system's reasons for files it
+// refused) on stderr.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,9 @@ enum class DiagnosticsFormat { None, Gnu, Sarif };
 bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format);
 
 // The lines of a source file as the line store holds them: split at LF.
-// Empty when the file cannot be read.
-std::vector<std::string> SourceLines(const std::string& path);
+// Empty when the file cannot be read. A source that the front end handed
+// over through `files` is taken from there.
+std::vector<std::string> SourceLines(const FileAccess* files, const std::string& path);
 
 // Collects the symbols and code words of every build that wrote its output
 // (each module of a packet adds its own), and hands the files asked for to
@@ -33,6 +35,8 @@ public:
     struct Options {
         std::string symbolPath;   // empty: no symbol file
         std::string listingPath;  // empty: no listing
+        std::string depfilePath;  // empty: no Make rule
+        std::string depfileTarget;  // the target of the rule: the image
         DiagnosticsFormat diagnostics = DiagnosticsFormat::Gnu;
         bool warnings = true;  // the build's warnings go into a SARIF log
     };
@@ -60,6 +64,11 @@ public:
     // One line per code word, or per pair of words of a two-word form:
     // address, the word(s), FILE:LINE padded to the widest one, the source line.
     std::string ListingText() const;
+    // A Make rule: the target, then every file the builds read (the list,
+    // the modules, the included and patch files), as opened, each once; then
+    // an empty rule for each of them, so that a file that is gone does not
+    // stop make.
+    std::string DepfileText() const;
 
 private:
     struct SymbolRow {
@@ -75,6 +84,7 @@ private:
     struct Collected {
         std::vector<SymbolRow> symbols;
         std::vector<ListingRow> rows;
+        std::vector<std::string> reads;  // the files the build read
     };
 
     Options options_;

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "driver/console.h"
+#include "files/atomic_output.h"
+#include "files/paths.h"
 #include "shell/cli/build_advice.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/cli/cli_numbers.h"
@@ -18,12 +20,18 @@
 #include "shell/cli/dis_command.h"
 #include "shell/cli/disc_command.h"
 #include "shell/cli/exe_command.h"
+#include "shell/cli/standard_input.h"
 #include "shell/cli/terminal_console.h"
 #include "shell/common/application.h"
 #include "shell/common/info_texts.h"
 #include "shell/lsp/server.h"
 #include "files/disc/disc_image.h"
 #include "files/psx_exe.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #ifndef VEXA_VERSION
 #error "VEXA_VERSION must be defined by the build (the project version)"
@@ -34,8 +42,8 @@ namespace {
 
 constexpr std::string_view kBuildUsage =
     "usage: vexa build [INPUT] [-o OUTPUT] [--new] [--user-info] [--sym FILE]\n"
-    "                  [--listing FILE] [--diagnostics gnu|sarif|none] [--no-warnings]\n"
-    "                  [--exe [--entry LABEL] [--stack ADDRESS]]\n"
+    "                  [--listing FILE] [--depfile FILE] [--diagnostics gnu|sarif|none]\n"
+    "                  [--no-warnings] [--quiet] [--exe [--entry LABEL] [--stack ADDRESS]]\n"
     "                  [--disc [--disc-file PATH]]\n";
 
 constexpr std::string_view kBuildHelp =
@@ -43,8 +51,14 @@ constexpr std::string_view kBuildHelp =
     "      code.psx in the current directory. A .prj input builds a project (its\n"
     "      modules assembled together), a .pkt input a packet (each module\n"
     "      inserted in turn into the same file); any other input is one source.\n"
+    "      INPUT - reads the source from standard input (<stdin> in messages).\n"
     "      By default the code is inserted into the existing OUTPUT at the\n"
     "      offsets that file_index gives; --new writes a new file instead.\n"
+    "      -o - writes the new file to standard output (with --new), and the\n"
+    "      console text then goes to standard error.\n"
+    "      --quiet (-q) prints nothing when the build succeeds.\n"
+    "      --depfile FILE writes a Make rule: OUTPUT, then every file the build\n"
+    "      read (the list, the modules, the binc and ptcf files).\n"
     "      --user-info prints the user_info lines of the source.\n"
     "      --sym FILE writes one line per label and variable, sorted by address\n"
     "      and then by name: 8 upper-case hexadecimal digits of the address, a\n"
@@ -79,7 +93,8 @@ constexpr std::string_view kBuildHelp =
     "      or PATH with --disc-file (names match without case and version). Only\n"
     "      the file's sectors change, with new EDC/ECC; it cannot grow into the\n"
     "      sectors after it. With --exe the file is a PS-X EXE as above.\n"
-    "      Every option that takes a value also takes it as --option=VALUE.\n"
+    "      Every option that takes a value also takes it as --option=VALUE\n"
+    "      (-o also as -oOUTPUT).\n"
     "      Exit status: 0 after \"Generation is over!\", 1 after an error.\n";
 
 constexpr std::string_view kGenUsage = "usage: vexa gen [--reverse] INSTRUCTION...\n";
@@ -91,14 +106,17 @@ constexpr std::string_view kGenHelp =
     "      the instruction. Exit status 1 when the instruction is wrong.\n";
 
 constexpr std::string_view kDisHelp =
-    "      Show each word of 8 hexadecimal digits (as vexa gen prints it; in\n"
-    "      byte-reversed form with --reverse) as the digits, a space and the\n"
-    "      native instruction that produces it, or ? when none does.\n"
+    "      Show each word of 8 hexadecimal digits (as vexa gen prints it, 0x\n"
+    "      before them or not; in byte-reversed form with --reverse) as the\n"
+    "      digits, a space and the native instruction that produces it, or ?\n"
+    "      when none does.\n"
     "      With --file: read N little-endian words (decimal, default 1) of IMAGE\n"
     "      from the hexadecimal ADDRESS, at file offset ADDRESS - FILE_INDEX (both\n"
     "      without segment bits; the hexadecimal file index defaults to F800),\n"
-    "      and print each as address, word and instruction. Exit status 1 when\n"
-    "      the file cannot be read there.\n";
+    "      and print each as address, word and instruction, a branch target as\n"
+    "      @ADDRESS and a jump target as its whole address, so that the text\n"
+    "      assembles again at that address. Exit status 1 when the file cannot\n"
+    "      be read there; the words before its end are printed first.\n";
 
 constexpr std::string_view kExeHelp =
     "      Print the PS-X EXE header of FILE, one field a line (pc0 gp0 t_addr\n"
@@ -171,14 +189,25 @@ int FinishStandardOutput(int status, bool textIsTheResult) {
 std::string InCurrentDirectory(const char* name) {
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(name, error);
-    return error ? std::string(name) : path.string();
+    if (error) return std::string(name);
+    // UTF-8 on every system (on Windows string() would give the ANSI code page).
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 struct Terminal {
-    TerminalConsole console{stdout};
+    explicit Terminal(std::FILE* stream = stdout, bool held = false) : console(stream, held) {}
+    TerminalConsole console;
     TerminalHost host;
     Application app{console, host};
 };
+
+void IgnoreWriteSignals() {
+#ifndef _WIN32
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
 
 // What a command receives: its arguments, and its usage for error messages.
 using CommandFunction = int (*)(const std::vector<std::string_view>& args, std::string_view usage);
@@ -216,26 +245,37 @@ int Pseudo(const std::vector<std::string_view>& args, std::string_view usage) {
 }
 
 int Build(const std::vector<std::string_view>& args, std::string_view usage) {
-    enum { kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings, kExe, kEntry, kStack, kDisc, kDiscFile };
+    enum {
+        kOutput, kNew, kUserInfo, kSym, kListing, kDiagnostics, kNoWarnings, kExe, kEntry, kStack, kDisc, kDiscFile,
+        kQuiet, kDepfile
+    };
     const std::vector<OptionDef> defs = {
         {"--output", "-o", true}, {"--new"}, {"--user-info"}, {"--sym", {}, true}, {"--listing", {}, true},
         {"--diagnostics", {}, true}, {"--no-warnings"}, {"--exe"}, {"--entry", {}, true}, {"--stack", {}, true},
-        {"--disc"}, {"--disc-file", {}, true},
+        {"--disc"}, {"--disc-file", {}, true}, {"--quiet", "-q"}, {"--depfile", {}, true},
     };
     const ParsedOptions parsed = ParseOptions(args, defs);
     if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
     if (parsed.operands.size() > 1) return Usage(usage, "more than one input file");
-    BuildOutputs::Options extras;
-    if (parsed.values[kSym]) extras.symbolPath = *parsed.values[kSym];
-    if (parsed.values[kListing]) extras.listingPath = *parsed.values[kListing];
-    if (parsed.values[kDiagnostics] && !ParseDiagnosticsFormat(*parsed.values[kDiagnostics], extras.diagnostics)) {
-        return Usage(usage, "unknown diagnostics format " + std::string(*parsed.values[kDiagnostics]));
-    }
-    const std::string input =
-        parsed.operands.empty() ? InCurrentDirectory("asm.vexa") : std::string(parsed.operands.front());
     const std::string output =
         parsed.values[kOutput] ? std::string(*parsed.values[kOutput]) : InCurrentDirectory("code.psx");
     const bool insert = !parsed.values[kNew];
+    BuildOutputs::Options extras;
+    if (parsed.values[kSym]) extras.symbolPath = *parsed.values[kSym];
+    if (parsed.values[kListing]) extras.listingPath = *parsed.values[kListing];
+    if (parsed.values[kDepfile]) extras.depfilePath = *parsed.values[kDepfile];
+    extras.depfileTarget = output;
+    if (parsed.values[kDiagnostics] && !ParseDiagnosticsFormat(*parsed.values[kDiagnostics], extras.diagnostics)) {
+        return Usage(usage, "unknown diagnostics format " + std::string(*parsed.values[kDiagnostics]));
+    }
+    // The standard output takes one file, and then the console text goes to standard error.
+    int toStandardOutput = 0;
+    for (std::string_view path : {std::string_view(output), std::string_view(extras.symbolPath),
+                                  std::string_view(extras.listingPath), std::string_view(extras.depfilePath)}) {
+        if (path == kStandardOutputPath) ++toStandardOutput;
+    }
+    if (toStandardOutput > 1) return Usage(usage, "only one output can be the standard output (-)");
+    if (output == kStandardOutputPath && insert) return Usage(usage, "-o - needs --new: an insert reads its output");
     ExeOptions exe;
     exe.enabled = parsed.values[kExe].has_value();
     if (parsed.values[kEntry]) exe.entryLabel = *parsed.values[kEntry];
@@ -251,6 +291,13 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     if ((parsed.values[kEntry] || parsed.values[kStack]) && (!exe.enabled || insert)) {
         return Usage(usage, "--entry and --stack need --new --exe");
     }
+    // "-": the source is the standard input, read whole before the build.
+    const bool fromStandardInput = !parsed.operands.empty() && parsed.operands.front() == "-";
+    std::optional<StandardInputFiles> standardInput;
+    if (fromStandardInput) standardInput.emplace();
+    const std::string input = fromStandardInput        ? std::string(kStandardInputName)
+                              : parsed.operands.empty() ? InCurrentDirectory("asm.vexa")
+                                                        : std::string(parsed.operands.front());
 
     DiscOptions disc;
     disc.enabled = parsed.values[kDisc].has_value();
@@ -266,21 +313,24 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     extras.warnings = !parsed.values[kNoWarnings];
     const bool sarif = extras.diagnostics == DiagnosticsFormat::Sarif;
     BuildOutputs outputs(std::move(extras));
-    Terminal t;
+    const bool quiet = parsed.values[kQuiet].has_value();
+    Terminal t(toStandardOutput != 0 ? stderr : stdout, quiet);
     t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
     if (!parsed.values[kNoWarnings] && !sarif) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().Services().state.exe = std::move(exe);
+    if (standardInput) t.app.Driver().Services().files = &*standardInput;
     t.app.Driver().Services().state.disc = std::move(disc);
     // A write beyond the file-size limit or into a FIFO whose reader has
     // gone fails with its reason instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
+    IgnoreWriteSignals();
     // The process ends with the build: its memory goes back to the system
     // at once, neither freed after the build nor by the destructors.
     t.app.Driver().KeepStateAfterBuild(true);
     t.app.Driver().BuildOnThisThread(input, output, insert);
     const bool built = t.app.Driver().LastOutcome() == BuildOutcome::Succeeded;
+    // Quiet: the console text only says why a build failed.
+    if (!built) t.console.WriteHeld();
     outputs.FinishDiagnostics();
     std::exit(FinishStandardOutput(built ? kExitOk : kExitFailed, false));
 }
@@ -289,7 +339,12 @@ int Lsp(const std::vector<std::string_view>& args, std::string_view usage) {
     const ParsedOptions parsed = ParseOptions(args, {});
     if (!parsed.problem.empty()) return Usage(usage, parsed.problem);
     if (!parsed.operands.empty()) return Usage(usage, "lsp takes no arguments");
-    std::signal(SIGPIPE, SIG_IGN);
+    IgnoreWriteSignals();
+#ifdef _WIN32
+    // The messages are framed by byte counts: no line end may change on the way.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     const int status = lsp::RunServer(std::cin, std::cout);
     // The reader of standard input may still wait for input.
     std::fflush(stdout);

@@ -54,6 +54,16 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args, const std:
         }
         size_t index = 0;
         const OptionDef* def = FindOption(defs, name, index);
+        // -xVALUE: a short option with its value joined to it.
+        if (!def && !arg.starts_with("--") && arg.size() > 2) {
+            def = FindOption(defs, arg.substr(0, 2), index);
+            if (def && def->takesValue) {
+                name = arg.substr(0, 2);
+                inlineValue = arg.substr(2);
+            } else {
+                def = nullptr;
+            }
+        }
         if (!def) {
             fail("unknown option " + std::string(name));
             continue;

@@ -1,5 +1,5 @@
 // The option reader shared by the subcommands: --name VALUE, --name=VALUE,
-// -x VALUE, flags, --help and -h, and "--" before operands that start with '-'.
+// -x VALUE, -xVALUE, flags, --help and -h, and "--" before operands that start with '-'.
 #pragma once
 
 #include <optional>

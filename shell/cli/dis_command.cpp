@@ -2,7 +2,6 @@
 #include "shell/cli/dis_command.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -25,8 +24,9 @@ int Failed(const std::string& problem) {
     return kExitFailed;
 }
 
-// Exactly 8 hexadecimal digits, as vexa gen prints a word.
+// Exactly 8 hexadecimal digits, as vexa gen prints a word, "0x" before them or not.
 std::optional<uint32_t> ParseWord(std::string_view text) {
+    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
     if (text.size() != 8) return std::nullopt;
     return ParseDigits(text, 16);
 }
@@ -44,7 +44,7 @@ int DisWords(const DisOptions& options) {
     std::vector<uint32_t> values;
     for (std::string_view text : options.words) {
         std::optional<uint32_t> value = ParseWord(text);
-        if (!value) return DisUsage("not a word of 8 hexadecimal digits: " + std::string(text));
+        if (!value) return DisUsage("not a word of 8 hexadecimal digits (0x before them or not): " + std::string(text));
         values.push_back(options.reverse ? ReverseBytes(*value) : *value);
     }
     for (size_t i = 0; i < values.size(); ++i) {
@@ -72,32 +72,31 @@ int DisFile(const DisOptions& options) {
     }
 
     const std::string path(*options.file);
-    uint64_t size = 0;
-    std::string reason;
-    if (!MeasureFile(path, size, &reason)) return Failed("cannot open " + reason);
-    std::ifstream in(NativePath(path), std::ios::binary);
-    if (!in) return Failed("cannot open " + path);
-
     const uint32_t plainAddress = *address & 0x0FFFFFFFu;
     const uint32_t plainIndex = fileIndex & 0x0FFFFFFFu;
     if (plainAddress < plainIndex) {
         return Failed("address " + Hex8(*address) + " is before the file index " + Hex8(fileIndex));
     }
     const uint64_t offset = plainAddress - plainIndex;
-    if (offset + uint64_t{4} * count > size) {
+    std::string bytes;
+    uint64_t size = 0;
+    std::string reason;
+    if (!ReadFileAt(path, offset, static_cast<size_t>(count) * 4, bytes, size, &reason)) {
+        return Failed("cannot open " + reason);
+    }
+    // The words that are there, then why the others are not.
+    const uint32_t whole = static_cast<uint32_t>(bytes.size() / 4);
+    for (uint32_t i = 0; i < whole; ++i) {
+        uint32_t word = 0;
+        for (uint32_t b = 4; b-- > 0;) word = (word << 8) | static_cast<unsigned char>(bytes[i * 4 + b]);
+        const uint32_t at = *address + 4 * i;
+        PrintLine(Hex8(at) + " " + FormatHexWord(word) + " " + DisassembleWordAt(word, at));
+    }
+    if (whole < count) {
+        std::fflush(stdout);
         return Failed("reading " + std::to_string(count) + " word(s) at file offset " +
                       Hex8(static_cast<uint32_t>(offset)) + " goes past the end of " + path + " (" +
                       std::to_string(size) + " bytes)");
-    }
-
-    std::string bytes(static_cast<size_t>(count) * 4, '\0');
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!in) return Failed("cannot read " + path);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t word = 0;
-        for (uint32_t b = 4; b-- > 0;) word = (word << 8) | static_cast<unsigned char>(bytes[i * 4 + b]);
-        PrintLine(Hex8(*address + 4 * i) + " " + FormatHexWord(word) + " " + DisassembleWord(word));
     }
     return kExitOk;
 }

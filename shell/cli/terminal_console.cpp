@@ -12,7 +12,22 @@ void TerminalConsole::Print(std::string_view text) {
         out.push_back(text[i]);
     }
     std::lock_guard lock(mutex_);
-    std::fwrite(out.data(), 1, out.size(), stream_);
+    if (held_) {
+        heldText_ += out;
+        return;
+    }
+    Write(out);
+}
+
+void TerminalConsole::WriteHeld() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    Write(heldText_);
+    heldText_.clear();
+}
+
+void TerminalConsole::Write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream_);
     std::fflush(stream_);
 }
 

@@ -1,8 +1,10 @@
 // A console that writes to a terminal stream, each CR LF as the platform's
-// line end. It cannot take text back, so ClearText does nothing.
+// line end. It cannot take text back, so ClearText does nothing. A held
+// console keeps its text until it is told to write it (or to let it go).
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "driver/build_state.h"
 #include "driver/console.h"
@@ -11,13 +13,19 @@ namespace vexa {
 
 class TerminalConsole : public Console {
 public:
-    explicit TerminalConsole(std::FILE* stream) : stream_(stream) {}
+    explicit TerminalConsole(std::FILE* stream, bool held = false) : held_(held), stream_(stream) {}
     void Print(std::string_view text) override;
     void ClearText() override {}
     void MoveCaretToEnd() override {}
+    // Writes the text held so far, and from now on writes as it comes.
+    void WriteHeld();
 
 private:
+    void Write(std::string_view text);
+
     std::mutex mutex_;
+    bool held_;
+    std::string heldText_;
     std::FILE* stream_;
 };
 

@@ -106,8 +106,13 @@ TEST(CommandLine, DisOfAFileSaysWhyItCannotRead) {
         {"dis --file . --at 80010000", 1, "", "vexa: cannot open .: Is a directory\n"},
         {"dis --file image.psx --at 8000fffc --file-index 80010000", 1, "",
          "vexa: address 8000FFFC is before the file index 80010000\n"},
-        {"dis --file image.psx --at 80010004 --count 2 --file-index 80010000", 1, "",
+        // The words that are there, then the error.
+        {"dis --file image.psx --at 80010004 --count 2 --file-index 80010000", 1, "80010004 00000000 NOOP\n",
          "vexa: reading 2 word(s) at file offset 00000004 goes past the end of image.psx (8 bytes)\n"},
+        {"dis --file image.psx --at 80010008 --count 3 --file-index 80010000", 1, "",
+         "vexa: reading 3 word(s) at file offset 00000008 goes past the end of image.psx (8 bytes)\n"},
+        {"dis 0x27bdfffc 0X00000000 27BDFFFC", 0, "0x27bdfffc ADDIU sp, sp, -4\n0X00000000 NOOP\n27BDFFFC ADDIU sp, sp, -4\n",
+         ""},
     };
     for (const Case& c : cases) {
         const CommandResult r = RunVexa(c.args, dir.Path().string());
@@ -115,6 +120,29 @@ TEST(CommandLine, DisOfAFileSaysWhyItCannotRead) {
         EXPECT_EQ(r.out, c.out) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
     }
+}
+
+// What dis --file prints assembles again, at the same address, to the same
+// words: branch targets are absolute, jumps keep their segment.
+TEST(CommandLine, DisOfAFileAssemblesAgain) {
+    ScratchDir dir;
+    dir.Write("a.vexa",
+              "code_start 80010000\nstart: BEQ t0, t1, later\nNOOP\nJAL start\nNOOP\n"
+              "later: BGEZAL t0, start\nNOOP\nJ later\nBNE zr, zr, @80018000\nBLEZ a0, -8000\nLW t0, -4(sp)\n");
+    ASSERT_EQ(RunVexa("build a.vexa -o a.psx --new", dir.Path().string()).exitCode, 0);
+    const CommandResult r = RunVexa("dis --file a.psx --at 80010000 --file-index 80010000 --count 10", dir.Path().string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("BEQ t0, t1, @80010010\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("J 80010010\n"), std::string::npos) << r.out;
+    std::string source = "code_start 80010000\n";
+    for (size_t start = 0; start < r.out.size();) {
+        const size_t end = r.out.find('\n', start);
+        source += r.out.substr(start + 18, end - start - 18) + "\n";  // after the address and the word
+        start = end + 1;
+    }
+    dir.Write("again.vexa", source);
+    ASSERT_EQ(RunVexa("build again.vexa -o again.psx --new", dir.Path().string()).exitCode, 0) << source;
+    EXPECT_EQ(ReadFile(dir.File("again.psx")), ReadFile(dir.File("a.psx"))) << source;
 }
 
 TEST(CommandLine, VersionComesFromTheProject) {
@@ -175,6 +203,9 @@ TEST(CommandLine, BadCommandLinesExitWithTwo) {
              "build a.vexa b.vexa",
              "build --bogus",
              "build --new=yes a.vexa",
+             "build -qx a.vexa",
+             "build a.vexa -o -",
+             "build a.vexa -o - --new --sym -",
              "build -o a.psx --output b.psx a.vexa",
              "build --sym a.sym --sym=b.sym a.vexa",
              "build --diagnostics=json a.vexa",
@@ -183,6 +214,8 @@ TEST(CommandLine, BadCommandLinesExitWithTwo) {
              "gen --bogus ADD t0, t1, t2",
              "dis",
              "dis 27bdfff",
+             "dis 0x27bdfff",
+             "dis 0x",
              "dis --file image.psx",
              "dis --file=image.psx --at=zz",
              "dis --file image.psx --at f800 --at=f804",
@@ -206,7 +239,7 @@ TEST(CommandLine, BadCommandLinesExitWithTwo) {
     }
 }
 
-// --name=VALUE and --name VALUE (and -o VALUE) give the same run.
+// --name=VALUE and --name VALUE (and -o VALUE, -oVALUE) give the same run.
 TEST(CommandLine, OptionValuesWithOrWithoutEquals) {
     ScratchDir dir;
     dir.Write("a.vexa", "code_start 80010000\nmain: LI t0, 12345678\nJ main\nNOOP\n");
@@ -219,6 +252,7 @@ TEST(CommandLine, OptionValuesWithOrWithoutEquals) {
         {"build a.vexa -o out.psx --new --sym out.sym --listing out.lst",
          "build a.vexa --output=out.psx --new --sym=out.sym --listing=out.lst", {"out.psx", "out.sym", "out.lst"}},
         {"build a.vexa --output out.psx --new", "build --new --output=out.psx a.vexa", {"out.psx"}},
+        {"build a.vexa -o out.psx --new", "build a.vexa -oout.psx --new", {"out.psx"}},
         {"build a.vexa -o out.exe --new --exe --entry main --stack 801FFF00",
          "build a.vexa -o out.exe --new --exe --entry=main --stack=801FFF00", {"out.exe"}},
         {"build bad.vexa -o out.psx --new --diagnostics gnu", "build bad.vexa -o out.psx --new --diagnostics=gnu", {}},

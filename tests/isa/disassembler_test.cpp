@@ -239,7 +239,8 @@ TEST(DisCommand, RejectsBadWordsAndUsageWithStatus2) {
         {"dis"},
         {"dis", "27bdfff"},
         {"dis", "27bdfffc0"},
-        {"dis", "0x27bdfffc"},
+        {"dis", "0x27bdfff"},
+        {"dis", "0x0x27bdfffc"},
         {"dis", "27bdfffg"},
         {"dis", "00000000", "-5"},
         {"dis", "--file", image},
@@ -270,7 +271,7 @@ TEST(DisCommand, ReadsWordsOfAnImageAtTheirAddresses) {
 
     CliRun run = RunVexa(dir, {"dis", "--file", image, "--at", "8000f804", "--count", "3"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "8000F804 afbf0000 SW ra, 0(sp)\n8000F808 0c004000 JAL 10000\n8000F80C 00000000 NOOP\n");
+    EXPECT_EQ(run.out, "8000F804 afbf0000 SW ra, 0(sp)\n8000F808 0c004000 JAL 80010000\n8000F80C 00000000 NOOP\n");
     EXPECT_EQ(run.err, "");
 
     // The count defaults to 1; segment bits of both numbers are ignored for the offset.
@@ -287,18 +288,20 @@ TEST(DisCommand, ReadsWordsOfAnImageAtTheirAddresses) {
 TEST(DisCommand, FailsWithStatus1WhenTheImageCannotBeReadThere) {
     ScratchDir dir;
     const std::string image = dir.Write("code.psx", Words({0x27BDFFFC, 0x03E00008}));
-    const std::vector<std::vector<std::string>> cases = {
-        {"dis", "--file", dir.File("missing.psx"), "--at", "f800"},
-        {"dis", "--file", dir.Path().string(), "--at", "f800"},
-        {"dis", "--file", image, "--at", "f7fc"},                       // before the file index
-        {"dis", "--file", image, "--at", "f800", "--count", "3"},       // one word past the end
-        {"dis", "--file", image, "--at", "f806"},                       // half a word past the end
-        {"dis", "--file", image, "--at", "f800", "--file-index", "f900"},
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"dis", "--file", dir.File("missing.psx"), "--at", "f800"}, ""},
+        {{"dis", "--file", dir.Path().string(), "--at", "f800"}, ""},
+        {{"dis", "--file", image, "--at", "f7fc"}, ""},  // before the file index
+        // One word past the end: the words that are there come first.
+        {{"dis", "--file", image, "--at", "f800", "--count", "3"},
+         "0000F800 27bdfffc ADDIU sp, sp, -4\n0000F804 03e00008 JR ra\n"},
+        {{"dis", "--file", image, "--at", "f806"}, ""},  // half a word past the end
+        {{"dis", "--file", image, "--at", "f800", "--file-index", "f900"}, ""},
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, out] : cases) {
         const CliRun run = RunVexa(dir, args);
         EXPECT_EQ(run.status, 1) << args[2] << " " << args[4];
-        EXPECT_EQ(run.out, "") << args[2] << " " << args[4];
+        EXPECT_EQ(run.out, out) << args[2] << " " << args[4];
         EXPECT_NE(run.err, "") << args[2] << " " << args[4];
     }
 }

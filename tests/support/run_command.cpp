@@ -22,11 +22,11 @@ CommandResult FromStatus(int status) {
 
 }  // namespace
 
-CommandResult RunVexa(const std::string& args, const std::string& directory) {
+CommandResult RunVexa(const std::string& args, const std::string& directory, const std::string& input) {
     ScratchDir capture;
     const std::string out = capture.File("stdout");
     const std::string err = capture.File("stderr");
-    const std::string command = "cd '" + directory + "' && '" VEXA_CLI_PATH "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
+    const std::string command = "cd '" + directory + "' && '" VEXA_CLI_PATH "' " + args + " >'" + out + "' 2>'" + err + "' <'" + input + "'";
     const int status = std::system(command.c_str());
     CommandResult result = FromStatus(status);
     result.out = ReadFile(out);

@@ -17,8 +17,11 @@ struct CommandResult {
     std::string err;
 };
 
-// Runs `vexa ARGS` through the shell (ARGS is shell text) in `directory`.
-CommandResult RunVexa(const std::string& args, const std::string& directory = ".");
+// Runs `vexa ARGS` through the shell (ARGS is shell text) in `directory`,
+// with the file `input` (a path in `directory` or an absolute one) as its
+// standard input.
+CommandResult RunVexa(const std::string& args, const std::string& directory = ".",
+                      const std::string& input = "/dev/null");
 
 // How to start vexa without a shell.
 struct ProcessOptions {
