@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "isa/instruction_table.h"
 #include "isa/registers_keywords.h"
 
 namespace vexa {
@@ -73,6 +74,41 @@ SourcePlace FirstDefinition(const Assembler& a, std::string_view name) {
                 return PlaceIn(module, statement, module.TextOf(statement), module.TextOf(statement));
             }
         }
+    }
+    return {};
+}
+
+std::vector<SymbolUse> SymbolUses(const Assembler& a) {
+    std::vector<SymbolUse> uses;
+    for (const SourceModule& module : a.modules) uses.insert(uses.end(), module.uses.begin(), module.uses.end());
+    const auto place = [](const SymbolUse& u) { return std::pair(u.line, u.column); };
+    std::sort(uses.begin(), uses.end(), [&](const SymbolUse& x, const SymbolUse& y) { return place(x) < place(y); });
+    uses.erase(std::unique(uses.begin(), uses.end(),
+                           [&](const SymbolUse& x, const SymbolUse& y) { return place(x) == place(y); }),
+               uses.end());
+    return uses;
+}
+
+std::string StatementLine(const Assembler& a, int32_t storeLine) {
+    for (const SourceModule& module : a.modules) {
+        if (storeLine < module.StoreLine(0) || storeLine >= module.StoreLine(module.lineCount)) continue;
+        const uint32_t line = static_cast<uint32_t>(storeLine - module.StoreLine(0));
+        std::string text;
+        for (const Statement& statement : module.statements) {
+            if (statement.moduleLine != line) continue;
+            std::string_view name;
+            if (statement.kind == StatementKind::Directive && statement.index < KeywordTable.size()) {
+                name = KeywordTable[statement.index];
+            } else if (statement.kind == StatementKind::Instruction && statement.index != kEndMarkerIndex) {
+                name = InstructionTable[statement.index].name;
+            } else if (statement.kind != StatementKind::Instruction) {
+                continue;
+            }
+            text.assign(name);
+            if (!name.empty()) text += ' ';
+            text += module.TextOf(statement);
+        }
+        return text;
     }
     return {};
 }

@@ -52,6 +52,9 @@ public:
     }
     bool keepWordLines = false;
     std::vector<uint32_t> wordLines;
+    // Whether the passes note where the operands use symbols
+    // (SourceModule::uses; SymbolUses gives them all).
+    bool keepUses = false;
 
     // Whether the build's warnings are wanted: the code pass then searches
     // each module for them as it writes the module's code, and keeps what it
@@ -133,6 +136,16 @@ bool IsInPsxRam(uint32_t address);
 // constant, else a variable or included file, else a label (the order in
 // which the passes define them); line -1 when it is not defined.
 SourcePlace FirstDefinition(const Assembler& a, std::string_view name);
+
+// The instruction or directive of a store line as its statement holds it:
+// its mnemonic or keyword, a space and its text (the whole text of an
+// unknown mnemonic); empty for a line without one, such as a line of
+// registers and numbers, which the reader encoded at once.
+std::string StatementLine(const Assembler& a, int32_t storeLine);
+
+// Every use of a symbol that the passes noted (Assembler::keepUses), each
+// once, by store line and column.
+std::vector<SymbolUse> SymbolUses(const Assembler& a);
 
 // An address without its segment bits.
 constexpr uint32_t PlainAddress(uint32_t address) { return address & 0x0FFFFFFFu; }

@@ -91,6 +91,7 @@ struct CodeWriter {
     bool lastJumps = false;  // the last word written jumps or branches
     size_t nextExitLoad = 0;  // in module.exitLoads
     std::vector<CodeHazard> hazards = {};
+    std::vector<SymbolUse> uses = {};
 
     // The load-delay check, the marks of the word, then the word itself. A
     // load-delay fault is placed at the operand that names the register.
@@ -205,7 +206,8 @@ struct CodeWriter {
         const WordPlace here = PlaceOf(statement);
         ClearLineMarks(err);
         PlaceAtStatement(err, here);
-        const OperandEnv env{a.symbolTable, err, line, a.codeStart, kBuildError, text, statement.textColumn};
+        const OperandEnv env{a.symbolTable, err,  line,  a.codeStart,
+                             kBuildError,   text, statement.textColumn, a.keepUses ? &uses : nullptr};
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
             InstructionRecord record;
@@ -293,6 +295,7 @@ void CodePass(Assembler& a) {
             // The module's words are in the code now.
             SourceModule& done = a.modules[m];
             done.hazards.insert(done.hazards.end(), writer.hazards.begin(), writer.hazards.end());
+            done.uses.insert(done.uses.end(), writer.uses.begin(), writer.uses.end());
             if (warnings) warnings->Search(m);
             done.runs = {};
             done.words = {};

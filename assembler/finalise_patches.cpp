@@ -12,6 +12,16 @@
 namespace vexa {
 namespace {
 
+// Where the uses of symbols on a store line are kept: its module's list, when
+// they are kept.
+std::vector<SymbolUse>* UsesOfLine(Assembler& a, int32_t line) {
+    if (!a.keepUses) return nullptr;
+    for (SourceModule& module : a.modules) {
+        if (line >= module.StoreLine(0) && line < module.StoreLine(module.lineCount)) return &module.uses;
+    }
+    return nullptr;
+}
+
 uint32_t FillWidth(size_t n) {
     if (n <= 2) return 1;
     if (n <= 4) return 2;
@@ -52,7 +62,8 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
     const uint32_t codeSkipped = a.lineCount - a.instructionLines + a.labelCount;
     const int32_t word = line - static_cast<int32_t>(codeSkipped) + static_cast<int32_t>(a.extraWords);
     const OperandContext context = BuildContext(word, patch.address);
-    const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, patch.text, patch.textColumn};
+    const OperandEnv env{a.symbolTable, a.err,           line,           a.codeStart,
+                         kBuildError,   patch.text, patch.textColumn, UsesOfLine(a, line)};
 
     // As the address pass: a record for pseudo-instruction and load/store
     // lines, which must be one word; a label taken off any other line.
@@ -102,7 +113,8 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
 void FinalisePatches(Assembler& a) {
     for (PatchRecord& patch : a.patches) {
         const int32_t line = patch.line;
-        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, patch.text, patch.textColumn};
+        const OperandEnv env{a.symbolTable, a.err,           line,           a.codeStart,
+                             kBuildError,   patch.text, patch.textColumn, UsesOfLine(a, line)};
         std::string_view text(patch.text);
         ResolvedValue address = ResolveValue(env, NextToken(text), false);
         if (address.kind == kLabel || address.kind == kVariable) a.Raise(&errStruct::directiveError, 14, line);

@@ -26,7 +26,9 @@ struct Layout {
     int32_t textColumn;     // where it begins in its line, from 0
 
     [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { a.Raise(field, code, line); }
-    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError, whole, textColumn}; }
+    std::vector<SymbolUse>* uses;  // of the module, when the uses are kept
+
+    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError, whole, textColumn, uses}; }
     // Makes the token, a view into the text, the place of the next error.
     void Mark(std::string_view token) const { Env().MarkAlways(token); }
     SourcePlace PlaceOf(std::string_view token) const {
@@ -218,7 +220,7 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
     size_t names = 0;
     for (const SourceModule& module : a.modules) names += module.Labels() + module.directives.size();
     a.symbolTable.Reserve(a.symbolTable.size() + names);
-    for (const SourceModule& module : a.modules) {
+    for (SourceModule& module : a.modules) {
         for (const uint32_t directive : module.directives) {
             const Statement& statement = module.statements[directive];
             ClearLineMarks(a.err);
@@ -229,7 +231,7 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
             a.err.endColumn = a.err.column + (statement.index < KeywordTable.size()
                                                   ? static_cast<int32_t>(KeywordTable[statement.index].size())
                                                   : 1);
-            Layout layout{a, text, line, text, statement.textColumn};
+            Layout layout{a, text, line, text, statement.textColumn, a.keepUses ? &module.uses : nullptr};
             switch (statement.index) {
                 case kConst:
                 case kFaddr: layout.Constants(); break;

@@ -9,6 +9,7 @@
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
 #include "isa/operand_rules.h"
+#include "isa/pseudo_forms.h"
 #include "isa/registers_keywords.h"
 #include "isa/token_chars.h"
 #include "isa/word_encoder.h"
@@ -244,83 +245,64 @@ bool ReadLoadImmediate(const InstructionDef& row, NativeLine& line, std::string_
     return true;
 }
 
+// SUBI and SUBIU with a number, as the address pass reads them.
+bool ReadSubtract(uint32_t kind, NativeLine& line, std::string_view second, WordFields& rec) {
+    const int32_t source = RegisterNumber(second);
+    std::string_view text = second;
+    if (source >= 0) {
+        rec.op2 = source;
+        text = line.Token();
+    } else {
+        rec.op2 = rec.op1;
+    }
+    int32_t value = 0;
+    return NativeLine::Number(text, value) && PseudoValueRule(kind, value, rec.op3) == PseudoValueFault::None;
+}
+
+// A field of a pseudo-instruction's word as its form says, when its operand
+// is a register or a number.
+bool ReadField(int32_t& field, PseudoSource source, const PseudoForm& form, uint32_t kind, std::string_view second,
+               std::string_view operand, int32_t first) {
+    switch (source) {
+        case PseudoSource::Zero:
+        case PseudoSource::Sp:
+        case PseudoSource::Ra: field = FixedRegister(source); return true;
+        case PseudoSource::First:
+            if (!form.firstRegister) field = RegisterNumber(operand);
+            return field >= 0;
+        case PseudoSource::Second: field = RegisterNumber(second); return field >= 0;
+        case PseudoSource::SecondOrFirst: field = second.empty() ? first : RegisterNumber(second); return field >= 0;
+        case PseudoSource::Constant: field = form.constant; return true;
+        case PseudoSource::Value: {
+            int32_t value = 0;
+            return NativeLine::Number(operand, value) && PseudoValueRule(kind, value, field) == PseudoValueFault::None;
+        }
+        // A number as branch target is the offset itself.
+        case PseudoSource::Branch: return NativeLine::Number(operand, field) && field >= -0x10000 && field <= 0xFFFF;
+        case PseudoSource::Rule: return false;
+    }
+    return false;
+}
+
 // The pseudo-instructions whose operands are registers and numbers, as the
-// address pass reads them; the branches and the rest go to the operand rules.
+// address pass reads them, by the forms the operand rules follow.
 bool ReadPseudo(const InstructionDef& row, std::string_view operands, WordFields& rec, WordFields& lui,
                 bool& twoWords) {
     NativeLine line(operands);
     const uint32_t kind = row.kind;
+    const PseudoForm& form = FormOfPseudo(kind);
     std::string_view second;
-    if (kind < kPseudoSRET || kind == kPseudoBRZ) {
+    if (form.firstRegister) {
         if (!line.Register(rec.op1)) return false;
         second = line.Token();
     }
-    // The optional second register of INC-like forms, defaulting to the first.
-    auto secondOrFirst = [&](int32_t& field) {
-        field = second.empty() ? rec.op1 : RegisterNumber(second);
-        return field >= 0;
-    };
-    constexpr int32_t kSp = 29;
-    constexpr int32_t kRa = 31;
-    switch (kind) {
-        case kPseudoLI:
-        case kPseudoLA: return ReadLoadImmediate(row, line, second, rec, lui, twoWords);
-        case kPseudoLZR: rec.op2 = 0; rec.op3 = 0; return true;
-        case kPseudoLONE: rec.op2 = 0; rec.op3 = 1; return true;
-        case kPseudoINC:
-        case kPseudoINCU:
-        case kPseudoMULD:
-        case kPseudoDIVD:
-        case kPseudoFINV: rec.op3 = 1; return secondOrFirst(rec.op2);
-        case kPseudoDEC:
-        case kPseudoDECU: rec.op3 = -1; return secondOrFirst(rec.op2);
-        case kPseudoCOPY: rec.op3 = 0; rec.op2 = RegisterNumber(second); return rec.op2 >= 0;
-        case kPseudoSUBI: {
-            const int32_t source = RegisterNumber(second);
-            std::string_view text = second;
-            if (source >= 0) {
-                rec.op2 = source;
-                text = line.Token();
-            } else {
-                rec.op2 = rec.op1;
-            }
-            int32_t value = 0;
-            if (!NativeLine::Number(text, value) || (static_cast<uint32_t>(value) & 0xFFFF0000u) != 0) return false;
-            rec.op3 = -value;
-            return true;
-        }
-        case kPseudoNEG:
-        case kPseudoNEGU: rec.op2 = 0; return secondOrFirst(rec.op3);
-        case kPseudoNOT: rec.op3 = 0; return secondOrFirst(rec.op2);
-        case kPseudoGETB: rec.op3 = 0xFF; return secondOrFirst(rec.op2);
-        case kPseudoGETW: rec.op3 = 0xFFFF; return secondOrFirst(rec.op2);
-        case kPseudoLMAX: rec.op2 = 0; rec.op3 = 0xFFFF; return true;
-        case kPseudoSREG:
-        case kPseudoLREG:
-            rec.op2 = kSp;
-            return NativeLine::Number(second, rec.op3) && rec.op3 >= -0x10000 && rec.op3 <= 0xFFFF;
-        case kPseudoSRET:
-        case kPseudoLRET:
-            rec.op1 = kRa;
-            rec.op2 = kSp;
-            return line.Immediate16(rec.op3);
-        case kPseudoRET: rec.op1 = kRa; return true;
-        case kPseudoSPU: rec.op1 = rec.op2 = kSp; rec.op3 = -4; return true;
-        case kPseudoSPD: rec.op1 = rec.op2 = kSp; rec.op3 = 4; return true;
-        case kPseudoSPSU:
-        case kPseudoSPSD: {
-            int32_t value = 0;
-            if (!line.Value(value) || value % 4 != 0 || value < 0 || value > 0xFFFF) return false;
-            rec.op1 = rec.op2 = kSp;
-            rec.op3 = kind == kPseudoSPSU ? -value : value;
-            return true;
-        }
-        case kPseudoCALR: rec.op1 = kRa; return line.Register(rec.op2);
-        // A number as branch target is the offset itself.
-        case kPseudoBRZ: rec.op2 = 0; return NativeLine::Number(second, rec.op3) && rec.op3 >= -0x10000 && rec.op3 <= 0xFFFF;
-        case kPseudoSKIP: rec.op1 = 0; return line.Immediate16(rec.op3);
-        default: return false;
-    }
+    if (kind == kPseudoLI || kind == kPseudoLA) return ReadLoadImmediate(row, line, second, rec, lui, twoWords);
+    if (kind == kPseudoSUBI) return ReadSubtract(kind, line, second, rec);
+    if (form.op1 == PseudoSource::Rule) return false;
+    const std::string_view operand = form.firstRegister ? second : line.Token();
+    return ReadField(rec.op1, form.op1, form, kind, second, operand, rec.op1) &&
+           ReadField(rec.op2, form.op2, form, kind, second, operand, rec.op1) &&
+           ReadField(rec.op3, form.op3, form, kind, second, operand, rec.op1);
 }
 
 }  // namespace

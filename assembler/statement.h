@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "isa/instruction_record.h"
+#include "isa/symbols.h"
 
 namespace vexa {
 
@@ -115,6 +116,9 @@ struct SourceModule {
     // module), and of the loads that end runs, in run order.
     std::vector<DelayPlace> delayFaults;
     std::vector<DelayPlace> exitLoads;
+    // With Assembler::keepUses, every use of a symbol in the module's
+    // operands, as the passes read them (a value read twice, noted twice).
+    std::vector<SymbolUse> uses;
     // For a fault after a load in the module before: the load that the
     // module's last word makes (loaded 0 for none), and the operands of the
     // first line of a run that starts the module, kept in texts.

@@ -315,6 +315,7 @@ void ClearModule(SourceModule& module) {
     module.encodedOffsets.clear();
     module.hazards.clear();
     module.delayFaults.clear();
+    module.uses.clear();
     module.exitLoads.clear();
     module.lastLoad = {};
     module.firstRunText = 0;

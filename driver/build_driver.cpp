@@ -103,6 +103,7 @@ void BuildDriver::ResetForBuild() {
     a.ResetAssembler();
     a.files = s_.files ? s_.files : &files_;
     a.keepWordLines = s_.observer != nullptr;
+    a.keepUses = s_.observer != nullptr;
     a.searchWarnings = static_cast<bool>(s_.onBuildWarning);
     ResetLines(a);
     ClosePacketOutput(a);

@@ -95,9 +95,12 @@ void ReportError(BuildServices& s, errStruct record) {
             diagnostic.messages = WithoutLineEnds(lines, lineMessage);
             diagnostic.reason = record.reason;
             diagnostic.id = MessageId(record);
+            diagnostic.ids = MessageIds(record);
+            if (lineMessage && !diagnostic.ids.empty()) diagnostic.ids.erase(diagnostic.ids.begin());
             if (lineMessage) {
                 diagnostic.column = record.column;
                 diagnostic.endColumn = record.endColumn;
+                diagnostic.statement = StatementLine(s.assembler, storeLine);
                 record.line = storeLine;
                 diagnostic.notes = ErrorNotes(diagnostic, record, s.assembler.symbolTable,
                                               [&](int32_t& line) { return FileOfStoreLine(s, line); });

@@ -44,6 +44,10 @@ struct Diagnostic {
     int32_t column = 0;
     int32_t endColumn = 0;
     std::vector<DiagnosticNote> notes;
+    // The id of each message, and the instruction or directive of the line
+    // as the build read it (StatementLine), for the notes on its cause.
+    std::vector<std::string> ids;
+    std::string statement;
 };
 
 // A diagnostic of one message, with no id, reason, columns or notes.

@@ -206,56 +206,60 @@ std::string Render(const Message& m, const errStruct& record) {
     return text;
 }
 
-void AddBuildMessages(const errStruct& r, std::vector<std::string>& out) {
+std::string Id(std::string_view stem, int32_t code) { return std::string(stem) + '-' + std::to_string(code); }
+
+// The console lines of a build error and, beside each, the id of its message
+// ("line" for the line's header).
+void AddBuildMessages(const errStruct& r, std::vector<std::string>& out, std::vector<std::string>& ids) {
+    auto add = [&](std::string text, std::string id) {
+        out.push_back(std::move(text));
+        ids.push_back(std::move(id));
+    };
     // M1: whole-file problems, else the line.
     if (r.fileError == 1) {
-        out.push_back(Line("Input file is not exist"));
+        add(Line("Input file is not exist"), Id("file", 1));
     } else if (r.fileError == 2) {
-        out.push_back(Line("Empty Input file"));
+        add(Line("Empty Input file"), Id("file", 2));
     } else if (r.fileError == 3) {
-        out.push_back(Line("Output file is not exist"));
+        add(Line("Output file is not exist"), Id("file", 3));
     } else if (r.stringsLimit == 1) {
-        out.push_back(Line("Strings limit is exceeded"));
+        add(Line("Strings limit is exceeded"), "strings-limit");
     } else if (r.line >= 0) {
-        out.push_back(Line("Line " + std::to_string(r.line + 1) + " error"));
+        add(Line("Line " + std::to_string(r.line + 1) + " error"), "line");
     }
     // M2: included and patch files.
     if (const Message* m = FindMessage(Group(&errStruct::fileError, kIncludedFileMessages), r.fileError)) {
-        out.push_back(Render(*m, r));
+        add(Render(*m, r), Id("file", r.fileError));
     }
     // M3: the statement, first listed code only.
     for (const MessageGroup& group : kStatementGroups) {
         if (const Message* m = FindMessage(group, r.*group.field)) {
-            out.push_back(Render(*m, r));
+            add(Render(*m, r), Id(group.id, m->code));
             break;
         }
     }
     // M4 to M7.
     for (const MessageGroup& group : kLaterGroups) {
-        if (const Message* m = FindMessage(group, r.*group.field)) out.push_back(Render(*m, r));
+        if (const Message* m = FindMessage(group, r.*group.field)) add(Render(*m, r), Id(group.id, m->code));
     }
     // M8: registers.
-    for (const auto& [field, text] : kRegisterMessages) {
-        if (r.*field == 1) out.push_back(Line(text));
+    for (size_t i = 0; i < kRegisterMessages.size(); ++i) {
+        if (r.*kRegisterMessages[i].first == 1) add(Line(kRegisterMessages[i].second), Id("register", static_cast<int32_t>(i + 1)));
     }
 }
 
 }  // namespace
 
-std::string MessageId(const errStruct& r) {
-    auto id = [](std::string_view stem, int32_t code) { return std::string(stem) + '-' + std::to_string(code); };
-    if (r.kind != kBuildError) return "unexpected";
-    if (r.fileError >= 1 && r.fileError <= 3) return id("file", r.fileError);
-    if (r.stringsLimit == 1) return "strings-limit";
-    if (FindMessage(Group(&errStruct::fileError, kIncludedFileMessages), r.fileError)) return id("file", r.fileError);
-    for (const MessageGroup& group : kStatementGroups) {
-        if (FindMessage(group, r.*group.field)) return id(group.id, r.*group.field);
-    }
-    for (const MessageGroup& group : kLaterGroups) {
-        if (FindMessage(group, r.*group.field)) return id(group.id, r.*group.field);
-    }
-    for (size_t i = 0; i < kRegisterMessages.size(); ++i) {
-        if (r.*kRegisterMessages[i].first == 1) return id("register", static_cast<int32_t>(i + 1));
+std::vector<std::string> MessageIds(const errStruct& record) {
+    std::vector<std::string> lines;
+    std::vector<std::string> ids;
+    if (record.kind == kBuildError) AddBuildMessages(record, lines, ids);
+    return ids;
+}
+
+std::string MessageId(const errStruct& record) {
+    for (std::string& id : MessageIds(record)) {
+        if (id != "line") return std::move(id);
     }
     return "unexpected";
 }
@@ -263,7 +267,8 @@ std::string MessageId(const errStruct& r) {
 std::vector<std::string> FormatErrorMessages(const errStruct& record) {
     std::vector<std::string> out;
     if (record.kind == kBuildError) {
-        AddBuildMessages(record, out);
+        std::vector<std::string> ids;
+        AddBuildMessages(record, out, ids);
     } else if (record.kind == kGeneratorError) {
         for (const GeneratorRow& row : kGeneratorRows) {
             if (record.*row.field == row.code) out.push_back(Line(row.text));

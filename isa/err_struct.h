@@ -70,8 +70,11 @@ constexpr int32_t kGeneratorError = 2;
 // catch-all text of an unknown kind. The location header is not included.
 std::vector<std::string> FormatErrorMessages(const errStruct& record);
 
-// The stable id of the record's first message: its group and code
-// ("constant-1", "register-2", "file-12"), for tools that sort diagnostics.
+// The stable id of each of the console lines of a build error: its message's
+// group and code ("constant-1", "register-2", "file-12"), "line" for the
+// line's header; for tools and for the notes, which never read the texts.
+std::vector<std::string> MessageIds(const errStruct& record);
+// The id of the record's first message; "unexpected" when it has none.
 std::string MessageId(const errStruct& record);
 
 }  // namespace vexa

@@ -81,6 +81,7 @@ Resolution Resolve(const OperandEnv& env, std::string_view text, LabelValue labe
     if (IsEmptyNumber(text)) env.Raise(&errStruct::valueError, 2);
     if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant};
     if (const Symbol* symbol = env.Find(text)) {
+        env.NoteUse(text);
         int32_t v = symbol->value;
         if (labels == LabelValue::Address && symbol->kind == kLabel) v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
         return {v, symbol->kind};
@@ -88,6 +89,7 @@ Resolution Resolve(const OperandEnv& env, std::string_view text, LabelValue labe
     const Suffix suffix = SuffixOf(text);
     if (suffix != Suffix::None) {
         if (const Symbol* base = env.Find(text.substr(0, text.size() - 3))) {
+            env.NoteUse(text.substr(0, text.size() - 3));
             int32_t v = base->value;
             if (deferVariables && base->kind == kVariable) return {v, kVariable, true};
             if (labels != LabelValue::WordIndex && base->kind == kLabel) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "isa/err_struct.h"
 #include "isa/symbols.h"
@@ -22,6 +23,8 @@ struct OperandEnv {
     // line (from 0), for the places of errors; no places without a text.
     std::string_view text = {};
     int32_t textColumn = 0;
+    // Where the names that the operands use are noted, when asked for.
+    std::vector<SymbolUse>* uses = nullptr;
 
     // Makes `token`, a view into the text, the place of the error raised
     // next; a missing token is placed where it should have been. The first
@@ -32,20 +35,33 @@ struct OperandEnv {
         MarkAlways(token);
     }
     void MarkAlways(std::string_view token) const {
+        int32_t column = 0;
+        int32_t endColumn = 0;
+        if (!PlaceOf(token, column, endColumn)) return;
+        err.column = column;
+        err.endColumn = endColumn;
+    }
+    // The columns of `token` in its line, when it is a view into the text.
+    bool PlaceOf(std::string_view token, int32_t& column, int32_t& endColumn) const {
         const std::less<const char*> before;
         if (text.data() == nullptr || before(token.data(), text.data()) ||
             before(text.data() + text.size(), token.data() + token.size())) {
-            return;
+            return false;
         }
         // The '$' that the token reader skips belongs to the token as written.
         size_t start = static_cast<size_t>(token.data() - text.data());
         const size_t end = start + token.size();
         while (start > 0 && text[start - 1] == '$') --start;
-        err.column = textColumn + static_cast<int32_t>(start) + 1;
-        err.endColumn = err.column + static_cast<int32_t>(end == start ? 1 : end - start);
+        column = textColumn + static_cast<int32_t>(start) + 1;
+        endColumn = column + static_cast<int32_t>(end == start ? 1 : end - start);
+        return true;
     }
-
-    // Sets the field's code, the kind and the line, then throws a copy.
+    // Notes that `name`, a view into the text, names a symbol.
+    void NoteUse(std::string_view name) const {
+        int32_t column = 0;
+        int32_t endColumn = 0;
+        if (uses != nullptr && PlaceOf(name, column, endColumn)) uses->push_back({name, line, column, endColumn});
+    }
     [[noreturn]] void Raise(int32_t errStruct::*field, int32_t code) const { Raise(field, code, errorKind); }
     [[noreturn]] void Raise(int32_t errStruct::*field, int32_t code, int32_t kind) const {
         RaiseError(err, field, code, line, kind);

@@ -1,9 +1,10 @@
-// Operand rules of the native operand shapes, the loads and stores, and one
-// small handler per pseudo-instruction kind.
+// Operand rules of the native operand shapes, the loads and stores, and the
+// pseudo-instructions as their forms say.
 #include "isa/operand_rules.h"
 
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
+#include "isa/pseudo_forms.h"
 #include "isa/registers_keywords.h"
 #include "isa/word_encoder.h"
 
@@ -16,20 +17,16 @@ constexpr int32_t kSp = 29;
 constexpr int32_t kRa = 31;
 
 // The value rule of SUBI, SUBIU, SREG, LREG, SRET, LRET, SPSU and SPSD: the
-// checks of the kind and the field that the value becomes.
+// field that the value becomes, or the error of the first check it fails.
 int32_t PseudoValueField(const OperandEnv& env, uint32_t kind, int32_t v) {
-    switch (kind) {
-        case kPseudoSUBI:
-            if ((static_cast<uint32_t>(v) & 0xFFFF0000u) != 0) env.Raise(&errStruct::valueError, 4);
-            return -v;
-        case kPseudoSPSU:
-        case kPseudoSPSD:
-            if (v % 4 != 0) env.Raise(&errStruct::evenError, 3);
-            if (v < 0) env.Raise(&errStruct::valueError, 6);
-            CheckImmediate16(env, v);
-            return kind == kPseudoSPSU ? -v : v;
-        default: CheckImmediate16(env, v); return v;
+    int32_t field = 0;
+    switch (PseudoValueRule(kind, v, field)) {
+        case PseudoValueFault::None: break;
+        case PseudoValueFault::TooLarge: env.Raise(&errStruct::valueError, 4);
+        case PseudoValueFault::NotMultipleOf4: env.Raise(&errStruct::evenError, 3);
+        case PseudoValueFault::Negative: env.Raise(&errStruct::valueError, 6);
     }
+    return field;
 }
 
 // The state of one line being parsed.
@@ -143,6 +140,9 @@ struct LineParser {
     bool LoadStore();
     bool Pseudo();
     bool LoadImmediate(std::string_view second);
+    void Subtract(std::string_view second);
+    void Fill(int32_t& field, PseudoSource source, const PseudoForm& form, std::string_view second,
+              std::string_view operand);
 };
 
 bool LineParser::Native() {
@@ -289,78 +289,59 @@ bool LineParser::LoadImmediate(std::string_view second) {
     return false;
 }
 
+// SUBI and SUBIU: a source register may come before the value.
+void LineParser::Subtract(std::string_view second) {
+    const int32_t source = ProbeRegister(second, env.err);
+    std::string_view text = second;
+    if (source >= 0) {
+        rec.op2 = source;
+        text = Token();
+    } else {
+        rec.op2 = rec.op1;
+    }
+    PseudoValue(text);
+}
+
+// A field of a pseudo-instruction's word as its form says; `operand` is the
+// operand that a value, a branch target or a register without the first
+// register reads.
+void LineParser::Fill(int32_t& field, PseudoSource source, const PseudoForm& form, std::string_view second,
+                      std::string_view operand) {
+    switch (source) {
+        case PseudoSource::Zero:
+        case PseudoSource::Sp:
+        case PseudoSource::Ra: field = FixedRegister(source); break;
+        case PseudoSource::First:
+            if (!form.firstRegister) field = Register(operand);
+            break;
+        case PseudoSource::Second: field = Register(second); break;
+        case PseudoSource::SecondOrFirst: field = second.empty() ? rec.op1 : Register(second); break;
+        case PseudoSource::Constant: field = form.constant; break;
+        case PseudoSource::Value: PseudoValue(operand); break;
+        case PseudoSource::Branch: PseudoBranchTarget(operand); break;
+        case PseudoSource::Rule: break;
+    }
+}
+
 bool LineParser::Pseudo() {
     const uint32_t kind = row.kind;
+    const PseudoForm& form = FormOfPseudo(kind);
     std::string_view second;
-    if (kind < kPseudoSRET || kind == kPseudoBRZ) {
+    if (form.firstRegister) {
         rec.op1 = Register();
         second = Token();
         if (HasMarks(env.err)) env.ThrowMarked(env.errorKind);
     }
-    // The optional second register of INC-like forms, defaulting to the first.
-    auto secondOrFirst = [&] { return second.empty() ? rec.op1 : Register(second); };
-
-    switch (kind) {
-        case kPseudoLI:
-        case kPseudoLA: return LoadImmediate(second);
-        case kPseudoLZR: rec.op2 = kZr; rec.op3 = 0; break;
-        case kPseudoLONE: rec.op2 = kZr; rec.op3 = 1; break;
-        case kPseudoINC:
-        case kPseudoINCU: rec.op2 = secondOrFirst(); rec.op3 = 1; break;
-        case kPseudoDEC:
-        case kPseudoDECU: rec.op2 = secondOrFirst(); rec.op3 = -1; break;
-        case kPseudoCOPY: rec.op2 = Register(second); rec.op3 = 0; break;
-        case kPseudoSUBI: {
-            int32_t source = ProbeRegister(second, env.err);
-            std::string_view text = second;
-            if (source >= 0) {
-                rec.op2 = source;
-                text = Token();
-            } else {
-                rec.op2 = rec.op1;
-            }
-            PseudoValue(text);
-            break;
-        }
-        case kPseudoMULD:
-        case kPseudoDIVD: rec.op2 = secondOrFirst(); rec.op3 = 1; break;
-        case kPseudoNEG:
-        case kPseudoNEGU: rec.op2 = kZr; rec.op3 = secondOrFirst(); break;
-        case kPseudoNOT: rec.op2 = secondOrFirst(); rec.op3 = 0; break;
-        case kPseudoGETB: rec.op2 = secondOrFirst(); rec.op3 = 0xFF; break;
-        case kPseudoGETW: rec.op2 = secondOrFirst(); rec.op3 = 0xFFFF; break;
-        case kPseudoFINV: rec.op2 = secondOrFirst(); rec.op3 = 1; break;
-        case kPseudoLMAX: rec.op2 = kZr; rec.op3 = 0xFFFF; break;
-        case kPseudoSREG:
-        case kPseudoLREG:
-            rec.op2 = kSp;
-            PseudoValue(second);
-            break;
-        case kPseudoSRET:
-        case kPseudoLRET:
-            rec.op1 = kRa;
-            rec.op2 = kSp;
-            PseudoValue(Token());
-            break;
-        case kPseudoRET: rec.op1 = kRa; break;
-        case kPseudoSPU: rec.op1 = rec.op2 = kSp; rec.op3 = -4; break;
-        case kPseudoSPD: rec.op1 = rec.op2 = kSp; rec.op3 = 4; break;
-        case kPseudoSPSU:
-        case kPseudoSPSD:
-            PseudoValue(Token());
-            rec.op1 = rec.op2 = kSp;
-            break;
-        case kPseudoCALR: rec.op1 = kRa; rec.op2 = Register(); break;
-        case kPseudoBRZ:
-            rec.op2 = kZr;
-            PseudoBranchTarget(second);
-            break;
-        case kPseudoSKIP:
-            rec.op1 = kZr;
-            PseudoBranchTarget(Token());
-            break;
-        default: env.Raise(&errStruct::instructionError, 4);
+    if (kind == kPseudoLI || kind == kPseudoLA) return LoadImmediate(second);
+    if (kind == kPseudoSUBI) {
+        Subtract(second);
+        return false;
     }
+    if (form.op1 == PseudoSource::Rule) env.Raise(&errStruct::instructionError, 4);
+    const std::string_view operand = form.firstRegister ? second : Token();
+    Fill(rec.op1, form.op1, form, second, operand);
+    Fill(rec.op2, form.op2, form, second, operand);
+    Fill(rec.op3, form.op3, form, second, operand);
     return false;
 }
 

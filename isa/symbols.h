@@ -22,6 +22,16 @@ struct SourcePlace {
     int32_t endColumn = 0;
 };
 
+// A name used in an operand: the name (a view into the build's text, without
+// a half's suffix), its store line and its columns (from 1, the end
+// exclusive).
+struct SymbolUse {
+    std::string_view name;
+    int32_t line = -1;
+    int32_t column = 0;
+    int32_t endColumn = 0;
+};
+
 struct Symbol {
     int32_t value = 0;
     int32_t kind = kConstant;

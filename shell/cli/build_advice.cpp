@@ -22,10 +22,9 @@ bool Exists(const std::string& path) {
     return ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
-void PrintNotes(const Diagnostic& error, const AdviceOptions& options, const FileAccess* files) noexcept try {
-    std::vector<std::string> notes = ErrorLineHints(error, files);
-    const bool outputMissing =
-        std::find(error.messages.begin(), error.messages.end(), "Output file is not exist") != error.messages.end();
+void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept try {
+    std::vector<std::string> notes = ErrorLineHints(error);
+    const bool outputMissing = std::find(error.ids.begin(), error.ids.end(), "file-3") != error.ids.end();
     if (outputMissing && options.insert && !Exists(options.outputPath)) {
         notes.push_back("there is no file " + options.outputPath + " to insert into; --new writes a new file");
     }
@@ -33,18 +32,16 @@ void PrintNotes(const Diagnostic& error, const AdviceOptions& options, const Fil
         PrintToStderr(GnuDiagnosticLine(MessageDiagnostic(error.file, error.line, std::move(note)), "note"));
     }
 } catch (const std::exception&) {
-    // The notes are advice that reads the source again: the error stands
-    // without them.
+    // The notes are advice: the error stands without them.
 }
 
 }  // namespace
 
 void InstallAdvice(BuildServices& services, const AdviceOptions& options) {
     services.onBuildWarning = [](const Diagnostic& warning) { PrintToStderr(GnuDiagnosticLine(warning, "warning")); };
-    services.onBuildError = [previous = std::move(services.onBuildError), options,
-                             &a = services.assembler](const Diagnostic& error) {
+    services.onBuildError = [previous = std::move(services.onBuildError), options](const Diagnostic& error) {
         if (previous) previous(error);
-        PrintNotes(error, options, a.files);
+        PrintNotes(error, options);
     };
 }
 

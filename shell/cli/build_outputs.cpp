@@ -11,6 +11,7 @@
 #include "files/paths.h"
 #include "files/project_list.h"
 #include "isa/hex_text.h"
+#include "shell/common/error_hints.h"
 
 namespace vexa::cli {
 namespace {
@@ -55,7 +56,16 @@ void BuildOutputs::Install(BuildServices& services) {
         services.observer = this;
     }
     if (options_.diagnostics == DiagnosticsFormat::Sarif) {
-        services.onBuildError = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "error"); };
+        services.onBuildError = [this](const Diagnostic& diagnostic) {
+            // The notes on the likely cause, as related places on the error's line.
+            Diagnostic withHints = diagnostic;
+            if (options_.warnings) {
+                for (std::string& hint : ErrorLineHints(diagnostic)) {
+                    withHints.notes.push_back({diagnostic.file, diagnostic.line, 0, 0, std::move(hint)});
+                }
+            }
+            sarif_.Add(withHints, "error");
+        };
         if (options_.warnings) {
             services.onBuildWarning = [this](const Diagnostic& diagnostic) { sarif_.Add(diagnostic, "warning"); };
         }

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdint>
 
-#include "files/paths.h"
 #include "isa/hex_text.h"
 #include "isa/instruction_table.h"
 #include "isa/registers_keywords.h"
@@ -31,13 +30,12 @@ constexpr ForeignName kForeignRegisters[] = {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool Has(const std::vector<std::string>& messages, std::string_view text) {
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
+bool Has(const std::vector<std::string>& ids, std::string_view id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-bool StartsWith(const std::vector<std::string>& messages, std::string_view prefix) {
-    return std::any_of(messages.begin(), messages.end(),
-                       [&](const std::string& m) { return std::string_view(m).substr(0, prefix.size()) == prefix; });
+bool StartsWith(const std::vector<std::string>& ids, std::string_view prefix) {
+    return std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return id.starts_with(prefix); });
 }
 
 // The words hold no space, so the mnemonic lookup sees the whole word.
@@ -160,7 +158,7 @@ void DecimalHints(const std::vector<std::string_view>& operands, std::vector<std
 
 }  // namespace
 
-std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, std::string_view line, bool firstLine) {
+std::vector<std::string> ErrorHints(const std::vector<std::string>& ids, std::string_view line, bool firstLine) {
     std::vector<std::string> hints;
     if (firstLine && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         hints.emplace_back("the file begins with a UTF-8 byte-order mark; save it without one");
@@ -177,12 +175,12 @@ std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, st
         if (words.empty()) return hints;
     }
     const std::vector<std::string_view> operands(words.begin() + 1, words.end());
-    if (Has(messages, "Instruction name syntax error")) {
+    if (Has(ids, "instruction-1")) {
         MnemonicHints(words.front(), hints);
         CommentHints(line, words.front(), hints);
     }
-    if (StartsWith(messages, "Register ")) RegisterHints(operands, hints);
-    if (Has(messages, "Value is too large") || Has(messages, "Value exceeds the size of a variable")) {
+    if (StartsWith(ids, "register-")) RegisterHints(operands, hints);
+    if (Has(ids, "value-4") || Has(ids, "value-3")) {
         // A patch's address is not the value that does not fit; a branch's
         // number is an offset in words, whatever base it is read in; a
         // jump's target is an address, written in hexadecimal like any.
@@ -201,22 +199,9 @@ std::vector<std::string> ErrorHints(const std::vector<std::string>& messages, st
     return hints;
 }
 
-std::vector<std::string> ErrorLineHints(const Diagnostic& error, const FileAccess* files) noexcept try {
-    std::string text;
-    if (error.line < 0) return {};
-    if (const std::string* given = files ? files->SourceText(error.file) : nullptr) {
-        text = *given;
-    } else if (!ReadTextFile(error.file, text)) {
-        return {};
-    }
-    size_t start = 0;
-    for (int32_t line = 0; line < error.line; ++line) {
-        start = text.find('\n', start);
-        if (start == std::string::npos) return {};
-        ++start;
-    }
-    const size_t end = text.find('\n', start);
-    return ErrorHints(error.messages, std::string_view(text).substr(start, end - start), error.line == 0);
+std::vector<std::string> ErrorLineHints(const Diagnostic& error) noexcept try {
+    if (error.line < 0 || error.statement.empty()) return {};
+    return ErrorHints(error.ids, error.statement, error.line == 0);
 } catch (const std::exception&) {
     return {};
 }

@@ -191,7 +191,7 @@ public:
                 out.notes.push_back({{NormalPath(note.file), note.line, note.column, note.endColumn}, note.message});
             }
             if (severity == Severity::Error && d.line >= 0) {
-                for (std::string& hint : ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0)) {
+                for (std::string& hint : ErrorHints(d.ids, LineOf(files.TextOf(d.file), d.line), d.line == 0)) {
                     out.notes.push_back({out.place, std::move(hint)});
                 }
             }

@@ -150,6 +150,13 @@ TEST(DiagnosticPlaces, SarifLogHasTheSamePlaces) {
     bool ruleListed = false;
     for (const Json& rule : log.at("runs")[0].at("tool").at("driver").at("rules")) ruleListed |= rule.at("id") == "constant-3";
     EXPECT_TRUE(ruleListed);
+
+    // The notes on the likely cause go with the error, on its line.
+    dir.Write("t.vexa", "code_start 80010000\nNOP\n");
+    const CommandResult hinted = RunVexa("build t.vexa -o o.psx --new --diagnostics sarif", dir.Path().string());
+    const Json hint = Json::parse(hinted.err).at("runs")[0].at("results")[0].at("relatedLocations")[0];
+    EXPECT_EQ(hint.at("message").at("text"), "'NOP' is not an instruction here; write NOOP");
+    EXPECT_EQ(Region(hint), (Json{{"startLine", 2}}));
 }
 
 // A build without diagnostics still writes a log, with no results; the

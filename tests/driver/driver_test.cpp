@@ -8,6 +8,7 @@
 #include "assembler/assembler.h"
 #include "assembler/passes.h"
 #include "driver/build_pipeline.h"
+#include "driver/error_reporter.h"
 #include "files/source_loader.h"
 #include "support/test_support.h"
 
@@ -219,6 +220,42 @@ TEST(Driver, OneBuildAtATime) {
     EXPECT_TRUE(host.Enabled());
     EXPECT_EQ(console.Text(), "Generation is over!\r\n4 bytes was generated\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("b.psx")));
+}
+
+// What a front end reads of a build: every use of a name with its place, and
+// where each name is first defined, across the modules of a project.
+class UsesObserver final : public BuildObserver {
+public:
+    void PassesDone(const Assembler& a, const PrjManager&, BuildMode, const std::string&) override {
+        for (const SymbolUse& use : SymbolUses(a)) {
+            uses.push_back(std::string(use.name) + "@" + std::to_string(use.line) + ":" + std::to_string(use.column) +
+                           "-" + std::to_string(use.endColumn));
+        }
+        for (const char* name : {"start", "k", "v", "none"}) {
+            const SourcePlace at = FirstDefinition(a, name);
+            definitions.push_back(std::string(name) + "@" + std::to_string(at.line) + ":" + std::to_string(at.column));
+        }
+    }
+    void OutputWritten() override {}
+    std::vector<std::string> uses;
+    std::vector<std::string> definitions;
+};
+
+TEST(Driver, ObserverReadsTheUsesAndDefinitionsOfNames) {
+    ScratchDir dir;
+    dir.Write("a.vexa", "code_start 80010000\nconst k 5;\nword v 0;\nstart: NOOP\n    LW t0, v\n  JAL start\n");
+    dir.Write("b.vexa", "    LUI t1, v_hi\n    ADDIU t1, t1, k\n    BEQ t1, t0, start\n    NOOP\nptcw 80010000 k\n");
+    const std::string list = dir.Write("p.prj", "a.vexa\nb.vexa\n");
+    TestApp t;
+    UsesObserver observer;
+    t.app.Driver().Services().observer = &observer;
+    // Inserted, so that the patch is read.
+    const std::string out = dir.Write("o.psx", std::string(0x1000, '\0'));
+    EXPECT_EQ(t.Build(list, out, true).substr(0, 21), "Generation is over!\r\n");
+    // Store lines from 0; b.vexa's lines follow a.vexa's 7 (its last line is empty).
+    EXPECT_EQ(observer.uses, (std::vector<std::string>{"v@4:12-13", "start@5:7-12", "v@7:13-14", "k@8:19-20",
+                                                       "start@9:17-22", "k@11:15-16"}));
+    EXPECT_EQ(observer.definitions, (std::vector<std::string>{"start@3:1", "k@1:7", "v@2:6", "none@-1:0"}));
 }
 
 }  // namespace
