@@ -122,20 +122,32 @@ struct CodeWriter {
         }
     }
 
-    // A load-delay fault in a run, at the place the reader found for it;
-    // after a load in the module before, at the run's operands, the load's
-    // place unknown.
+    // A load-delay fault in a run, at the place the reader found for it, or
+    // after a load in the module before, at the register in the module's
+    // first line.
     [[noreturn]] void DelayFault(uint16_t moduleLine, uint16_t textColumn) {
         ClearLineMarks(err);
         err.instructionError = 3;
         const DelayPlace* place = module.DelayFaultAt(moduleLine);
+        int32_t column = textColumn;
+        int32_t length = 0;
         if (place != nullptr) {
             delay.loadedRegister = place->loaded;
             delay.load = ModulePlace(place->loadLine, place->loadColumn, place->loadLength);
-            delay.MarkLoad(err);
+            column = place->column;
+            length = place->length;
+        } else {
+            const std::string_view first = std::string_view(module.texts).substr(module.firstRunText,
+                                                                                  module.firstRunTextLength);
+            const std::string_view token = FindRegisterToken(first, delay.loadedRegister);
+            if (!token.empty()) {
+                column += static_cast<int32_t>(token.data() - first.data());
+                length = static_cast<int32_t>(token.size());
+            }
         }
-        err.column = (place != nullptr ? place->column : textColumn) + 1;
-        err.endColumn = err.column + std::max<int32_t>(place != nullptr ? place->length : 0, 1);
+        delay.MarkLoad(err);
+        err.column = column + 1;
+        err.endColumn = err.column + std::max<int32_t>(length, 1);
         const OperandEnv env{a.symbolTable, err, module.StoreLine(moduleLine), a.codeStart, kBuildError};
         env.ThrowMarked(kBuildError);
     }
@@ -232,12 +244,25 @@ struct CodeWriter {
 
 // The register that the last word before each module loads: the last word of
 // the module before it, or what came before that one when it has no words.
-std::vector<int32_t> EnteringLoads(const Assembler& a) {
-    std::vector<int32_t> entering(a.modules.size(), 0);
+// With the place of that load.
+struct EnteringLoad {
     int32_t loaded = 0;
+    WordPlace load;
+};
+
+std::vector<EnteringLoad> EnteringLoads(const Assembler& a) {
+    std::vector<EnteringLoad> entering(a.modules.size());
+    EnteringLoad last;
     for (size_t m = 0; m < a.modules.size(); ++m) {
-        entering[m] = loaded;
-        if (a.modules[m].exitLoad >= 0) loaded = a.modules[m].exitLoad;
+        entering[m] = last;
+        const SourceModule& module = a.modules[m];
+        if (module.exitLoad < 0) continue;
+        last = {module.exitLoad, {}};
+        const DelayPlace& load = module.lastLoad;
+        if (module.exitLoad != 0 && load.loaded == module.exitLoad) {
+            const int32_t column = load.loadColumn + 1;
+            last.load = {module.StoreLine(load.loadLine), column, column + std::max<int32_t>(load.loadLength, 1)};
+        }
     }
     return entering;
 }
@@ -251,7 +276,7 @@ void CodePass(Assembler& a) {
     a.codeBytes.SetUnwritten(4 * words, 4 * words + a.variablesSize);
     a.wordLines.clear();
     if (a.keepWordLines) a.wordLines.assign(words, 0);
-    const std::vector<int32_t> entering = EnteringLoads(a);
+    const std::vector<EnteringLoad> entering = EnteringLoads(a);
     std::vector<std::exception_ptr> failures;
     const errStruct start = a.err;
     a.moduleWarnings.reset();
@@ -262,7 +287,8 @@ void CodePass(Assembler& a) {
         [&](size_t m) {
             const SourceModule& module = a.modules[m];
             CodeWriter writer{a, module, a.codeBytes.Data(), a.wordLines, start, {}, 0, module.firstWord};
-            writer.delay.loadedRegister = entering[m];
+            writer.delay.loadedRegister = entering[m].loaded;
+            writer.delay.load = entering[m].load;
             writer.Module();
             // The module's words are in the code now.
             SourceModule& done = a.modules[m];

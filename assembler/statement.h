@@ -115,6 +115,12 @@ struct SourceModule {
     // module), and of the loads that end runs, in run order.
     std::vector<DelayPlace> delayFaults;
     std::vector<DelayPlace> exitLoads;
+    // For a fault after a load in the module before: the load that the
+    // module's last word makes (loaded 0 for none), and the operands of the
+    // first line of a run that starts the module, kept in texts.
+    DelayPlace lastLoad;
+    uint32_t firstRunText = 0;
+    uint16_t firstRunTextLength = 0;
     // The records of the queued lines in line order, the LUI of a two-word
     // form before the line's own: the address pass makes them and the code
     // pass completes them. Room for two a line is made as the module is read,

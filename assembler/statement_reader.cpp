@@ -187,6 +187,11 @@ struct Reader {
             run.firstUses = words.uses[0];
             runLine = line;
             runColumn = ColumnOf(operands.data());
+            if (module.readWords == 0) {
+                module.firstRunText = static_cast<uint32_t>(module.texts.size());
+                module.firstRunTextLength = static_cast<uint16_t>(std::min<size_t>(operands.size(), UINT16_MAX));
+                module.texts.append(operands.substr(0, module.firstRunTextLength));
+            }
             inRun = true;
             // The word before the run, of a queued line or of a run before a
             // directive, is known: a fault at the first word is found here.
@@ -311,6 +316,9 @@ void ClearModule(SourceModule& module) {
     module.hazards.clear();
     module.delayFaults.clear();
     module.exitLoads.clear();
+    module.lastLoad = {};
+    module.firstRunText = 0;
+    module.firstRunTextLength = 0;
     module.records.clear();
 }
 }  // namespace
@@ -351,6 +359,10 @@ bool ReadStatements(SourceModule& module, std::string_view text, bool keepWordLi
     }
     module.lineCount = i + 1;
     reader.EndRun();
+    if (reader.pendingLoad != 0) {
+        module.lastLoad = reader.loadPlace;
+        module.lastLoad.loaded = static_cast<uint8_t>(reader.pendingLoad);
+    }
     module.words.shrink_to_fit();
     module.statements.shrink_to_fit();
     module.runs.shrink_to_fit();

@@ -13,6 +13,8 @@ build="${1:-$repo/out/fuzz}"
 seconds="${2:-60}"
 targets=(build_source build_project generator lsp_messages disc_image psx_exe)
 options=(-timeout=10 -rss_limit_mb=2048)
+# Leaks inside the outside libraries that vexa cannot mend (fuzz/lsan.supp).
+export LSAN_OPTIONS="suppressions=$repo/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "run_fuzzers.sh: SECONDS must be a positive number" >&2; exit 1; }
 mkdir -p "$build"

@@ -50,14 +50,20 @@ struct errStruct {
 constexpr int32_t kBuildError = 1;
 constexpr int32_t kGeneratorError = 2;
 
-// Sets the kind, the field's code and the line of the working record, then
-// throws a copy of it.
-[[noreturn]] inline void RaiseError(errStruct& err, int32_t errStruct::*field, int32_t code, int32_t line,
-                                    int32_t kind) {
+// The one way an error leaves the code that finds it: the working record,
+// with its kind and line set and its marks and places as they stand, is
+// thrown as a copy.
+[[noreturn]] inline void ThrowRecord(errStruct& err, int32_t kind, int32_t line) {
     err.kind = kind;
-    err.*field = code;
     err.line = line;
     throw errStruct(err);
+}
+
+// Sets the field's code, then throws the record with the kind and the line.
+[[noreturn]] inline void RaiseError(errStruct& err, int32_t errStruct::*field, int32_t code, int32_t line,
+                                    int32_t kind) {
+    err.*field = code;
+    ThrowRecord(err, kind, line);
 }
 
 // The console lines a record stands for, each ending in CR LF except the

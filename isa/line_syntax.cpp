@@ -141,16 +141,10 @@ ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
 }
 
 int32_t ResolveShiftArgument(const SymbolLookup& symbols, errStruct& err, std::string_view text) {
-    if (text.empty()) {
-        err.kind = kBuildError;
-        err.directiveError = 5;
-        throw errStruct(err);
-    }
+    if (text.empty()) RaiseError(err, &errStruct::directiveError, 5, err.line, kBuildError);
     if (auto number = ParseHexNumber(text)) return static_cast<int32_t>(*number);
     if (const Symbol* symbol = symbols.Find(text)) return symbol->value;
-    err.kind = kBuildError;
-    err.directiveError = 4;
-    throw errStruct(err);
+    RaiseError(err, &errStruct::directiveError, 4, err.line, kBuildError);
 }
 
 }  // namespace vexa

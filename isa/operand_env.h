@@ -51,11 +51,7 @@ struct OperandEnv {
         RaiseError(err, field, code, line, kind);
     }
     // Throws the marks of the record as they stand.
-    [[noreturn]] void ThrowMarked(int32_t kind) const {
-        err.kind = kind;
-        err.line = line;
-        throw errStruct(err);
-    }
+    [[noreturn]] void ThrowMarked(int32_t kind) const { ThrowRecord(err, kind, line); }
     const Symbol* Find(std::string_view name) const { return symbols.Find(name); }
 };
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "files/disc/sector_codes.h"
 #include "files/paths.h"
@@ -67,7 +68,10 @@ void QuietLibcdio() {
 }
 
 // Walks the directory tree depth first; the libcdio list is freed as it goes.
-void Walk(iso9660_t* iso, const std::string& directory, std::vector<DiscEntry>& entries, int depth) {
+// A directory whose extent was walked already (a crafted image may point a
+// directory at its own or an ancestor's) is listed but not entered again.
+void Walk(iso9660_t* iso, const std::string& directory, std::vector<DiscEntry>& entries, int depth,
+          std::set<uint32_t>& walked) {
     if (depth > 64) return;
     CdioList_t* list = iso9660_ifs_readdir(iso, directory.c_str());
     if (!list) return;
@@ -75,6 +79,7 @@ void Walk(iso9660_t* iso, const std::string& directory, std::vector<DiscEntry>& 
     for (CdioListNode_t* node = _cdio_list_begin(list); node; node = _cdio_list_node_next(node)) {
         const auto* stat = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
         const std::string name = WithoutVersion(stat->filename);
+        if (name == ".") walked.insert(static_cast<uint32_t>(stat->lsn));
         if (name == "." || name == ".." || name.empty()) continue;
         DiscEntry entry;
         entry.path = (directory == "/" ? "/" : directory + "/") + name;
@@ -88,8 +93,9 @@ void Walk(iso9660_t* iso, const std::string& directory, std::vector<DiscEntry>& 
     for (DiscEntry& entry : found) {
         const bool directory = entry.directory;
         const std::string path = entry.path;
+        const uint32_t lsn = entry.lsn;
         entries.push_back(std::move(entry));
-        if (directory) Walk(iso, path, entries, depth + 1);
+        if (directory && walked.insert(lsn).second) Walk(iso, path, entries, depth + 1, walked);
     }
 }
 
@@ -218,7 +224,8 @@ bool DiscImage::ReadFileSystem(std::string& reason) {
     }
     std::free(volume);
     entries_.clear();
-    Walk(iso.get(), "/", entries_, 0);
+    std::set<uint32_t> walked;
+    Walk(iso.get(), "/", entries_, 0, walked);
     return true;
 }
 

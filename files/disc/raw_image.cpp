@@ -80,4 +80,10 @@ bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& b
     return true;
 }
 
+bool MakeRawImage(std::string_view isoPath, std::string_view binName, std::string& bin, std::string& cue,
+                  std::string& reason) {
+    DiscImage iso;
+    return iso.Open(isoPath, false, reason) && MakeRawImage(iso, binName, bin, cue, reason);
+}
+
 }  // namespace vexa::disc

@@ -15,5 +15,8 @@ class DiscImage;
 // `binName`. False with the reason when the ISO is raw or cannot be read.
 bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& bin, std::string& cue,
                   std::string& reason);
+// The same for the ISO at `isoPath`, opened for it.
+bool MakeRawImage(std::string_view isoPath, std::string_view binName, std::string& bin, std::string& cue,
+                  std::string& reason);
 
 }  // namespace vexa::disc

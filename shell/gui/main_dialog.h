@@ -84,7 +84,7 @@ public slots:
     void FilesInfo();
     void PrintPseudoInstructionList();
     void ShowErrorFile();
-    // The warnings of the last build and the notes on its error.
+    // The warnings of the last build, and its error with its place and notes.
     void ShowWarnings();
     void About();
 

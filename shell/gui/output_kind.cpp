@@ -43,7 +43,8 @@ bool HoldsRawIsoVolume(std::string_view path) {
 }  // namespace
 
 OutputKind KindOfOutput(std::string_view path) {
-    if (HasExtension(path, "CUE")) return OutputKind::Disc;
+    uint64_t size = 0;
+    if (HasExtension(path, "CUE") && MeasureFile(path, size)) return OutputKind::Disc;
     if (HasExtension(path, "ISO") && HoldsIsoVolume(path)) return OutputKind::Disc;
     if (HasExtension(path, "BIN") && HoldsRawIsoVolume(path)) return OutputKind::Disc;
     std::string start;

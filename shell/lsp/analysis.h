@@ -22,12 +22,28 @@ namespace vexa::lsp {
 
 enum class Severity { Error = 1, Warning = 2 };
 
+// A place in a file: the line (-1 for none) and the byte columns of the
+// token, from 1 with the end exclusive (0 for none: the whole statement).
+struct FilePlace {
+    std::string path;  // NormalPath
+    int32_t line = -1;
+    int32_t column = 0;
+    int32_t endColumn = 0;
+};
+
+struct FileNote {
+    FilePlace place;
+    std::string message;
+};
+
 struct FileDiagnostic {
-    std::string path;  // NormalPath; the list's own path for an error of the list
-    int32_t line = -1;  // line in the file, -1 for none
+    FilePlace place;  // the list's own path for an error of the list
     Severity severity = Severity::Error;
-    std::string message;  // the messages joined by "; ", as vexa build --diagnostics gnu prints them
-    std::vector<std::string> notes;  // the command line's notes on the likely cause
+    std::string id;  // "constant-1", as the command line's SARIF log names it; may be empty
+    std::string message;  // the messages joined by "; ", as the command line prints them
+    // The command line's notes: what the error is about, with their own
+    // places, and the likely cause, at the error's place.
+    std::vector<FileNote> notes;
 };
 
 struct LineCode {
@@ -36,9 +52,9 @@ struct LineCode {
 };
 
 // The code words of one module in emission order, with the line each
-// comes from.
+// comes from; the words follow each other from `firstAddress`.
 struct ModuleCode {
-    std::vector<uint32_t> addresses;
+    uint32_t firstAddress = 0;
     std::vector<uint32_t> words;
     std::vector<uint32_t> lines;  // line in the module, never decreasing
     // The words of a line, or none.
@@ -49,9 +65,10 @@ struct ModuleCode {
     void ForEachLine(uint32_t first, uint32_t last, Visit visit) const {
         auto it = std::lower_bound(lines.begin(), lines.end(), first);
         for (; it != lines.end() && *it <= last; ++it) {
-            if (it == lines.begin() || *(it - 1) != *it) visit(*it, addresses[static_cast<size_t>(it - lines.begin())]);
+            if (it == lines.begin() || *(it - 1) != *it) visit(*it, AddressOf(static_cast<size_t>(it - lines.begin())));
         }
     }
+    uint32_t AddressOf(size_t word) const { return firstAddress + 4u * static_cast<uint32_t>(word); }
 };
 
 struct NameFacts {

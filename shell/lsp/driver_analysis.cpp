@@ -147,34 +147,24 @@ public:
             const auto found = names->find(std::string(v.name));
             if (found != names->end()) found->second.size = v.size;
         }
-        std::vector<ModuleCode*> codes;
-        std::vector<uint32_t> firstLines;
-        for (const SourceModule& m : a.modules) {
-            const std::string path = NormalPath(m.path);
-            facts_.names[path] = names;
-            codes.push_back(&facts_.code[path]);
-            *codes.back() = {};
-            firstLines.push_back(m.firstLine);
-        }
+        // A module's words end where the next module's begin.
         const size_t words = std::min<size_t>(a.codeWordCount, a.wordLines.size());
-        for (size_t m = 0; m < codes.size(); ++m) {
-            // The module's words end where the next module's begin.
-            const size_t first = a.modules[m].firstWord;
-            const size_t end = m + 1 < codes.size() ? a.modules[m + 1].firstWord : words;
-            const size_t count = end > first && end <= words ? end - first : 0;
-            codes[m]->addresses.reserve(count);
-            codes[m]->words.reserve(count);
-            codes[m]->lines.reserve(count);
-        }
-        for (size_t i = 0; i < words && !codes.empty(); ++i) {
-            const uint32_t storeLine = a.wordLines[i];
-            const size_t module =
-                static_cast<size_t>(std::upper_bound(firstLines.begin(), firstLines.end(), storeLine) - firstLines.begin()) - 1;
-            if (module >= codes.size()) continue;
-            ModuleCode& code = *codes[module];
-            code.addresses.push_back(a.codeStart + 4u * static_cast<uint32_t>(i));
-            code.words.push_back(a.CodeWord(i));
-            code.lines.push_back(storeLine - firstLines[module]);
+        for (size_t m = 0; m < a.modules.size(); ++m) {
+            const SourceModule& module = a.modules[m];
+            const std::string path = NormalPath(module.path);
+            facts_.names[path] = names;
+            ModuleCode& code = facts_.code[path];
+            code = {};
+            const size_t first = std::min<size_t>(module.firstWord, words);
+            const size_t end = m + 1 < a.modules.size() ? std::min<size_t>(a.modules[m + 1].firstWord, words) : words;
+            code.firstAddress = a.codeStart + 4u * static_cast<uint32_t>(first);
+            if (end <= first) continue;
+            code.words.resize(end - first);
+            code.lines.resize(end - first);
+            for (size_t i = first; i < end; ++i) {
+                code.words[i - first] = a.CodeWord(i);
+                code.lines[i - first] = a.wordLines[i] - module.firstLine;
+            }
         }
     }
     void OutputWritten() override {}
@@ -192,9 +182,18 @@ public:
         BufferFiles files(documents, readModules_);
         FactsObserver observer(facts);
         const auto add = [&](const Diagnostic& d, Severity severity) {
-            FileDiagnostic out{NormalPath(d.file), d.line, severity, Joined(d.messages), {}};
+            FileDiagnostic out;
+            out.place = {NormalPath(d.file), d.line, d.column, d.endColumn};
+            out.severity = severity;
+            out.id = d.id;
+            out.message = Joined(d.messages);
+            for (const DiagnosticNote& note : d.notes) {
+                out.notes.push_back({{NormalPath(note.file), note.line, note.column, note.endColumn}, note.message});
+            }
             if (severity == Severity::Error && d.line >= 0) {
-                out.notes = ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0);
+                for (std::string& hint : ErrorHints(d.messages, LineOf(files.TextOf(d.file), d.line), d.line == 0)) {
+                    out.notes.push_back({out.place, std::move(hint)});
+                }
             }
             facts.diagnostics.push_back(std::move(out));
         };
@@ -243,7 +242,7 @@ std::optional<LineCode> ModuleCode::CodeOf(uint32_t line) const {
     const auto first = std::lower_bound(lines.begin(), lines.end(), line);
     if (first == lines.end() || *first != line) return std::nullopt;
     LineCode code;
-    code.address = addresses[static_cast<size_t>(first - lines.begin())];
+    code.address = AddressOf(static_cast<size_t>(first - lines.begin()));
     for (auto it = first; it != lines.end() && *it == line; ++it) code.words.push_back(words[static_cast<size_t>(it - lines.begin())]);
     return code;
 }

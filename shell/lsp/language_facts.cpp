@@ -11,25 +11,25 @@ namespace {
 
 using Operands = std::vector<std::string_view>;
 
-// The forms of the native rows by syntax letter (and encoding where one
-// letter reads its operands in different roles).
+// The forms of the native rows by operand shape (and encoding where one
+// shape reads its operands in different roles).
 std::vector<OperandForm> NativeForms(const InstructionDef& row) {
     switch (row.syntax) {
-        case '0': return {{{row.encoding == 'E' ? "rd" : "rs"}}};
-        case '1':
+        case kShapeR: return {{{row.encoding == 'E' ? "rd" : "rs"}}};
+        case kShapeRR:
             if (row.encoding == 'A') return {{{"rd", "rs"}}};
             if (row.encoding == '6') return {{{"rt", "rd"}}};
             return {{{"rs", "rt"}}};
-        case '2': return {{row.encoding == 'I' ? Operands{"rd", "rt", "rs"} : Operands{"rd", "rs", "rt"}}};
-        case '3': return {{{"rt", "immediate"}}};
-        case '4': return {{{"rd", "rt", "shift"}}};
-        case '5': return {{{"rt", "rs", "immediate"}}};
-        case '6': return {{{"rt", "offset(base)"}}};
-        case '7': return {{{"target"}}};
-        case '8': return {{{"code"}}};
-        case '9': return {{{"command"}}};
-        case 'A': return {{{"rs", "rt", "label"}}};
-        case 'B': return {{{"rs", "label"}}};
+        case kShapeRRR: return {{row.encoding == 'I' ? Operands{"rd", "rt", "rs"} : Operands{"rd", "rs", "rt"}}};
+        case kShapeRI16: return {{{"rt", "immediate"}}};
+        case kShapeRRU5: return {{{"rd", "rt", "shift"}}};
+        case kShapeRRI16: return {{{"rt", "rs", "immediate"}}};
+        case kShapeLoadStore: return {{{"rt", "offset(base)"}}};
+        case kShapeJump: return {{{"target"}}};
+        case kShapeU20: return {{{"code"}}};
+        case kShapeU25: return {{{"command"}}};
+        case kShapeRRBranch: return {{{"rs", "rt", "label"}}};
+        case kShapeRBranch: return {{{"rs", "label"}}};
         default: return {{{}}};
     }
 }

@@ -1,6 +1,7 @@
 #include "shell/lsp/server.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -181,7 +182,23 @@ void Server::Notification(const std::string& method, const Json& params) {
     // initialized, $/cancelRequest, $/setTrace and the other notifications need nothing.
 }
 
-void Server::Idle() { Publish(workspace_.Refresh()); }
+void Server::Idle() {
+    // A build that fails in a way of its own (memory, the file system) leaves
+    // its last diagnostics standing; the server goes on.
+    try {
+        Publish(workspace_.Refresh());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vexa lsp: %s\n", e.what());
+    }
+}
+
+Json Server::PlaceRange(const FilePlace& place) {
+    const std::shared_ptr<const ScannedModule> module = place.line >= 0 ? workspace_.Scan(place.path) : nullptr;
+    if (!module) return Json{{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}};
+    const auto line = static_cast<uint32_t>(place.line);
+    if (place.column <= 0 || place.endColumn < place.column) return StatementRange(*module, line, units_);
+    return RangeJson(*module, line, static_cast<size_t>(place.column - 1), static_cast<size_t>(place.endColumn - 1), units_);
+}
 
 void Server::Publish(const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
@@ -193,21 +210,20 @@ void Server::Publish(const std::vector<std::string>& inputs) {
         for (const std::string& old : published_[input]) byFile.emplace(old, Json::array());
         byFile.emplace(input, Json::array());
         for (const FileDiagnostic& d : facts->diagnostics) {
-            const std::shared_ptr<const ScannedModule> module = workspace_.Scan(d.path);
-            Json range = Json{{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}};
-            if (module && d.line >= 0) range = StatementRange(*module, static_cast<uint32_t>(d.line), units_);
-            Json diagnostic{{"range", range},
+            Json diagnostic{{"range", PlaceRange(d.place)},
                             {"severity", static_cast<int>(d.severity)},
                             {"source", "vexa"},
                             {"message", d.message}};
+            if (!d.id.empty()) diagnostic["code"] = d.id;
             if (!d.notes.empty()) {
                 Json related = Json::array();
-                for (const std::string& note : d.notes) {
-                    related.push_back({{"location", {{"uri", UriOfPath(d.path)}, {"range", range}}}, {"message", note}});
+                for (const FileNote& note : d.notes) {
+                    related.push_back({{"location", {{"uri", UriOfPath(note.place.path)}, {"range", PlaceRange(note.place)}}},
+                                       {"message", note.message}});
                 }
                 diagnostic["relatedInformation"] = std::move(related);
             }
-            byFile[d.path].push_back(std::move(diagnostic));
+            byFile[d.place.path].push_back(std::move(diagnostic));
         }
         std::set<std::string>& published = published_[input];
         published.clear();
@@ -240,6 +256,9 @@ int RunServer(std::istream& in, std::ostream& out) {
     // The reader takes messages off the input while a build runs, so that a
     // burst of changes is answered with one build of the last text.
     auto inbox = std::make_shared<Inbox>();
+    // The reader must not flush the output that the server writes (a
+    // stream tied to it would, from the reader's thread).
+    in.tie(nullptr);
     std::thread reader([inbox, &in] {
         MessageReader messages(in);
         for (;;) {

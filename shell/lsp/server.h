@@ -33,6 +33,8 @@ private:
     Json Request(const std::string& method, const Json& params);
     void Notification(const std::string& method, const Json& params);
     void Publish(const std::vector<std::string>& inputs);
+    // The range of a build's place in the file as the editor holds it now.
+    Json PlaceRange(const FilePlace& place);
 
     Json Initialize(const Json& params);
     Json Hover(const Json& params);

@@ -78,7 +78,7 @@ Json Server::Completion(const Json& params) {
         return items;
     }
     // Variables alone where a load or store takes its offset.
-    const bool loadStore = lead->kind == TokenKind::Mnemonic && InstructionTable[lead->row].syntax == '6';
+    const bool loadStore = lead->kind == TokenKind::Mnemonic && InstructionTable[lead->row].syntax == kShapeLoadStore;
     if (lead->kind == TokenKind::Mnemonic) {
         for (int32_t r = 0; r < static_cast<int32_t>(RegisterTable.size()); ++r) {
             items.push_back({{"label", std::string(RegisterTable[r])},

@@ -79,6 +79,28 @@ TEST(DiagnosticPlaces, ProjectErrorsNameTheirModule) {
     EXPECT_EQ(r.err,
               "c.vexa:3:14: error: Can't use register, before data loading\n"
               "c.vexa:2:5: note: 't0' is loaded here; the instruction after a load cannot use the loaded register\n");
+
+    // A load that ends one module and a use that starts the next, read alone or naming a symbol.
+    dir.Write("load.vexa", "code_start 80010000\nNOOP\n    LW t0, 0(sp)\n");
+    dir.Write("load_label.vexa", "code_start 80010000\nlab: NOOP\n    LW t0, lab(sp)\n");
+    dir.Write("use.vexa", "  ADDU t1, t0, t0\n");
+    dir.Write("use_constant.vexa", "const k 5;\n    LI t1, t0, k\n");
+    const struct {
+        const char* list;
+        const char* err;
+    } boundaries[] = {
+        {"load.vexa\nuse.vexa\n", "use.vexa:1:12: error: Can't use register, before data loading\n"
+                                  "load.vexa:3:5: note: 't0' is loaded here; the instruction after a load cannot use "
+                                  "the loaded register\n"},
+        {"load_label.vexa\nuse_constant.vexa\n", "use_constant.vexa:2:12: error: Can't use register, before data "
+                                               "loading\nload_label.vexa:3:5: note: 't0' is loaded here; the "
+                                               "instruction after a load cannot use the loaded register\n"},
+    };
+    for (const auto& b : boundaries) {
+        dir.Write("boundary.prj", b.list);
+        r = RunVexa("build boundary.prj -o o.psx --new", dir.Path().string());
+        EXPECT_EQ(r.err, b.err) << b.list;
+    }
 }
 
 // A ptci patch is placed within its own line.

@@ -81,10 +81,11 @@ class DiscImages : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!kHaveTools) GTEST_SKIP() << "genisoimage, cd-read or iso-read is missing (scripts/install-deps installs them)";
-        fs::create_directories(dir.Path() / "root");
+        fs::create_directories(dir.Path() / "root" / "ZDIR");
         dir.Write("root/SYSTEM.CNF", "BOOT = cdrom:\\SLUS_123.45;1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n");
         dir.Write("root/SLUS_123.45", BootExe());
         dir.Write("root/SLUS_DAT.BIN", std::string(3000, '\x33'));
+        dir.Write("root/ZDIR/INNER.TXT", "inner");
         ASSERT_TRUE(Shell(dir.Path().string(), std::string(kGenisoimage) + " -quiet -V VEXATEST -o game.iso root"));
         const CommandResult raw = RunVexa("disc raw game.iso -o game.bin", dir.Path().string());
         ASSERT_EQ(raw.exitCode, 0) << raw.err;
@@ -329,6 +330,32 @@ TEST_F(DiscImages, TheDriverBuildsIntoAnImageForAFrontEnd) {
     EXPECT_EQ(restored, std::vector<std::string>{dir.File("game.bin")});
     EXPECT_FALSE(fs::exists(dir.File("game.bin.vexa-journal")));
     EXPECT_NE(ReadFile(dir.File("game.bin")), before);
+}
+
+// A crafted directory record that points back at the root: the walk lists
+// it once instead of entering the same directory again and again.
+TEST_F(DiscImages, ADirectoryThatPointsAtTheRootIsWalkedOnce) {
+    std::string iso = ReadFile(dir.File("game.iso"));
+    const auto word = [&](size_t at) {
+        return uint32_t{static_cast<uint8_t>(iso[at])} | uint32_t{static_cast<uint8_t>(iso[at + 1])} << 8 |
+               uint32_t{static_cast<uint8_t>(iso[at + 2])} << 16 | uint32_t{static_cast<uint8_t>(iso[at + 3])} << 24;
+    };
+    const uint32_t root = word(16 * 2048 + 156 + 2);
+    bool pointed = false;
+    for (size_t at = size_t{root} * 2048; iso[at] != 0; at += static_cast<uint8_t>(iso[at])) {
+        if (iso.compare(at + 33, 4, "ZDIR") != 0) continue;
+        for (int b = 0; b < 4; ++b) {
+            iso[at + 2 + b] = static_cast<char>(root >> (8 * b));
+            iso[at + 9 - b] = static_cast<char>(root >> (8 * b));
+        }
+        pointed = true;
+    }
+    ASSERT_TRUE(pointed);
+    dir.Write("loop.iso", iso);
+    const CommandResult r = RunVexa("disc ls loop.iso", dir.Path().string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("  /ZDIR/\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("/ZDIR/"), r.out.rfind("/ZDIR/")) << r.out;
 }
 
 // Two builds at once into one image: the lock lets one finish before the

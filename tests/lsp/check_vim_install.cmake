@@ -2,7 +2,7 @@
 # Neovim with that prefix among its data directories, as a system that
 # installed the package has /usr/share: the file type, the syntax and the
 # LSP set-up must come from the installed files.
-# Run with -P and -DBUILD_DIR, -DPREFIX, -DDATA_DIR, -DNVIM.
+# Run with -P and -DBUILD_DIR, -DPREFIX, -DDATA_DIR, -DNVIM, and -DVIM when Vim is there.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -22,4 +22,19 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_DIRS=${PREFIX}/${DATA_
                 RESULT_VARIABLE result OUTPUT_VARIABLE said ERROR_VARIABLE said)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Neovim does not find the installed files: ${result} ${said}")
+endif()
+
+# Vim, when there is one, looks in $VIM/vimfiles: with VIM at the prefix
+# (and its own runtime where it is) it must find the installed files there.
+if(VIM)
+  execute_process(COMMAND "${VIM}" -N -u NONE -i NONE -es "+call writefile([$VIMRUNTIME], '${PREFIX}/runtime.txt')" "+qall!"
+                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+  file(STRINGS "${PREFIX}/runtime.txt" runtime LIMIT_COUNT 1)
+  set(check "if &filetype ==# 'vexa' && b:current_syntax ==# 'vexa' && &commentstring ==# '; %s' | qall! | else | cquit 1 | endif")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VIM=${PREFIX}/${DATA_DIR}/vim" "VIMRUNTIME=${runtime}"
+                  "${VIM}" -N -u NONE -i NONE -es -c "filetype plugin on" -c "syntax on" -c "edit ${PREFIX}/probe.vexa"
+                  -c "${check}" RESULT_VARIABLE result OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Vim does not find the installed files: ${result} ${said}")
+  endif()
 endif()

@@ -2,7 +2,6 @@
 // tables: every mnemonic (native and pseudo apart), register and directive.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -44,16 +43,25 @@ Words VimKeywords(const std::string& group) {
     return words;
 }
 
-// The alternatives of the first group of a TextMate rule's match.
+// The alternatives of the first group of a TextMate rule's match that is a
+// list of words, such as (LB|LBU|...).
 Words GrammarWords(const std::string& rule) {
     const lsp::Json grammar = lsp::Json::parse(ReadFile(VEXA_SOURCE_DIR "/editors/vscode/syntaxes/vexa.tmLanguage.json"));
     const std::string match = grammar["repository"][rule]["match"];
-    std::smatch group;
-    EXPECT_TRUE(std::regex_search(match, group, std::regex(R"(\(([a-z_]+(\|[a-z_]+)+|[A-Z0-9]+(\|[A-Z0-9]+)+)\))")))
-        << rule;
     Words words;
-    std::istringstream alternatives(group[1].str());
-    for (std::string word; std::getline(alternatives, word, '|');) words.insert(word);
+    for (size_t open = match.find('('); open != std::string::npos; open = match.find('(', open + 1)) {
+        const size_t close = match.find(')', open);
+        if (close == std::string::npos) break;
+        const std::string group = match.substr(open + 1, close - open - 1);
+        const bool isList = group.find('|') != std::string::npos &&
+                            group.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_|") ==
+                                std::string::npos;
+        if (!isList) continue;
+        std::istringstream alternatives(group);
+        for (std::string word; std::getline(alternatives, word, '|');) words.insert(word);
+        break;
+    }
+    EXPECT_FALSE(words.empty()) << rule;
     return words;
 }
 

@@ -64,6 +64,24 @@ TEST(LspServer, PublishesTheNewestVersionOnlyAndClearsAFixedError) {
     EXPECT_TRUE(published[1]["diagnostics"].empty());
 }
 
+TEST(LspServer, AnErrorHasTheIdPlaceAndNotesOfTheCommandLine) {
+    Project p;
+    LspSession s;
+    s.Open(p.main, std::string(kMain));
+    s.Change(p.main, 2, Change(3, 11, 15, "lst"));  // LI t0, lst
+    s.Idle();
+    const Json published = s.Published(p.main).back();
+    ASSERT_EQ(published["diagnostics"].size(), 1u);
+    const Json& error = published["diagnostics"][0];
+    EXPECT_EQ(error["code"], "constant-1");
+    EXPECT_EQ(error["message"], "Constant name is not define");
+    const Json range = Json::parse(R"({"start":{"line":3,"character":11},"end":{"line":3,"character":14}})");
+    EXPECT_EQ(error["range"], range);
+    ASSERT_EQ(error["relatedInformation"].size(), 1u);
+    EXPECT_EQ(error["relatedInformation"][0]["message"], "'lst' is not defined; did you mean 'last'?");
+    EXPECT_EQ(error["relatedInformation"][0]["location"]["range"], range);
+}
+
 TEST(LspServer, ABufferTakesThePlaceOfItsFileInTheProject) {
     Project p;
     LspSession s;
@@ -123,6 +141,11 @@ TEST(LspServer, NamesAcrossModules) {
     EXPECT_EQ(helperEdits[0]["range"]["end"]["character"], 15);
     EXPECT_EQ(rename["changes"][lsp::UriOfPath(p.main)].size(), 2u);
 
+    const Json symbols = s.Request("workspace/symbol", {{"query", "HEL"}})["result"];
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols[0]["name"], "helper");
+    EXPECT_EQ(symbols[0]["location"]["uri"], lsp::UriOfPath(p.helper));
+
     const Json hover = s.Request("textDocument/hover", LspSession::At(p.helper, 1, 13))["result"];
     const std::string text = hover["contents"]["value"];
     EXPECT_NE(text.find("variable `counter`"), std::string::npos) << text;
@@ -161,6 +184,61 @@ TEST(LspServer, CompletesVariablesInLoadsAndMnemonicsAtTheLineStart) {
     EXPECT_NE(std::find(atStart.begin(), atStart.end(), "LBU"), atStart.end());
     EXPECT_NE(std::find(atStart.begin(), atStart.end(), "code_start"), atStart.end());
     EXPECT_EQ(std::find(atStart.begin(), atStart.end(), "t0"), atStart.end());
+
+    // A client that takes snippets gets the operand template to fill in.
+    s.Request("initialize", Json::parse(R"({"capabilities":{"textDocument":{"completion":{"completionItem":{"snippetSupport":true}}}}})"));
+    const Json items = s.Request("textDocument/completion", LspSession::At(p.helper, 3, 4))["result"];
+    const auto lbu = std::find_if(items.begin(), items.end(), [](const Json& item) { return item["label"] == "LBU"; });
+    ASSERT_NE(lbu, items.end());
+    EXPECT_EQ((*lbu)["insertText"], "LBU ${1:rt}, ${2:offset}(${3:base})");
+    EXPECT_EQ((*lbu)["insertTextFormat"], 2);
+    EXPECT_EQ((*lbu)["detail"], "LBU rt, offset(base)");
+}
+
+TEST(LspServer, SemanticTokensShowANameThatReadsAsANumberAsANumber) {
+    ScratchDir dir;
+    const std::string path = lsp::NormalPath(dir.Write("a.vexa", "const face 1, lim 2;\n    LI t0, face\n    LI t1, lim_lo\n"));
+    LspSession s;
+    const Json result = s.Request("initialize", {{"capabilities", Json::object()}})["result"];
+    const Json types = result["capabilities"]["semanticTokensProvider"]["legend"]["tokenTypes"];
+    const Json data = s.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", lsp::UriOfPath(path)}}}})["result"]["data"];
+    // Decoded: line, start, length and type name of each token.
+    std::vector<std::string> tokens;
+    uint32_t line = 0, start = 0;
+    for (size_t i = 0; i + 4 < data.size(); i += 5) {
+        line += data[i].get<uint32_t>();
+        start = data[i].get<uint32_t>() == 0 ? start + data[i + 1].get<uint32_t>() : data[i + 1].get<uint32_t>();
+        tokens.push_back(std::to_string(line) + ":" + std::to_string(start) + "+" + std::to_string(data[i + 2].get<uint32_t>()) +
+                         " " + types[data[i + 3].get<size_t>()].get<std::string>() + (data[i + 4] == 1 ? "*" : ""));
+    }
+    const std::vector<std::string> expected = {
+        "0:0+5 macro", "0:6+4 number*", "0:11+1 number", "0:14+3 enumMember*", "0:18+1 number", "0:19+1 comment",
+        "1:4+2 keyword", "1:7+2 parameter", "1:11+4 number",
+        "2:4+2 keyword", "2:7+2 parameter", "2:11+3 enumMember",
+    };
+    EXPECT_EQ(tokens, expected);
+}
+
+TEST(LspServer, AddressHintsAndSignatureHelpOfInstructionLines) {
+    Project p;
+    LspSession s;
+    s.Open(p.main, std::string(kMain));
+    const Json hints = s.Request("textDocument/inlayHint",
+                                 {{"textDocument", {{"uri", lsp::UriOfPath(p.main)}}},
+                                  {"range", {{"start", {{"line", 4}, {"character", 0}}}, {"end", {{"line", 7}, {"character", 0}}}}}})["result"];
+    std::vector<std::string> shown;
+    for (const Json& h : hints) shown.push_back(std::to_string(h["position"]["line"].get<int>()) + " " + h["label"].get<std::string>());
+    // LI t0, last is one word at 80010000; the label line has none.
+    EXPECT_EQ(shown, (std::vector<std::string>{"5 80010004", "6 80010008", "7 8001000C"}));
+
+    const Json help = s.Request("textDocument/signatureHelp", LspSession::At(p.helper, 1, 12))["result"];
+    ASSERT_EQ(help["signatures"].size(), 1u);
+    EXPECT_EQ(help["signatures"][0]["label"], "LBU rt, offset(base)");
+    EXPECT_EQ(help["activeParameter"], 1);
+    const Json pseudo = s.Request("textDocument/signatureHelp", LspSession::At(p.main, 3, 11))["result"];
+    ASSERT_EQ(pseudo["signatures"].size(), 2u);
+    EXPECT_EQ(pseudo["signatures"][1]["label"], "LI rt, rs, value");
+    EXPECT_EQ(pseudo["activeParameter"], 1);
 }
 
 TEST(LspServer, AnswersAboutADocumentThatCannotBeRead) {

@@ -1,11 +1,13 @@
 // Tests of real builds started from the window: the default paths, a build
-// error and "Show error file", and what stays available while a build runs.
+// error and "Show error file", names outside ASCII, the warnings entry,
+// inserts into PS-X EXEs and disc images, outputs that cannot take the
+// image, where the focus goes, and what stays available while a build runs.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 

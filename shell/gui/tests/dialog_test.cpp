@@ -1,6 +1,7 @@
 // Tests of the window without builds: start state and layout, dropped and
-// chosen files, Generate and Copy, both menus, the info texts, the console's
-// own commands and thread delivery, and the ways the dialog ends.
+// chosen files, Generate and Copy, both menus and their keys, the info
+// texts, how the console shows bytes, its own commands and thread delivery,
+// and the ways the dialog ends.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
