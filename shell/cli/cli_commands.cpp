@@ -291,13 +291,6 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     if ((parsed.values[kEntry] || parsed.values[kStack]) && (!exe.enabled || insert)) {
         return Usage(usage, "--entry and --stack need --new --exe");
     }
-    // "-": the source is the standard input, read whole before the build.
-    const bool fromStandardInput = !parsed.operands.empty() && parsed.operands.front() == "-";
-    std::optional<StandardInputFiles> standardInput;
-    if (fromStandardInput) standardInput.emplace();
-    const std::string input = fromStandardInput        ? std::string(kStandardInputName)
-                              : parsed.operands.empty() ? InCurrentDirectory("asm.vexa")
-                                                        : std::string(parsed.operands.front());
 
     DiscOptions disc;
     disc.enabled = parsed.values[kDisc].has_value();
@@ -309,6 +302,13 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
         return kExitFailed;
     }
     disc.restored = SayRestored;
+    // "-": the source is the standard input, read whole once the command line is known to be good.
+    const bool fromStandardInput = !parsed.operands.empty() && parsed.operands.front() == "-";
+    std::optional<StandardInputFiles> standardInput;
+    if (fromStandardInput) standardInput.emplace();
+    const std::string input = fromStandardInput        ? std::string(kStandardInputName)
+                              : parsed.operands.empty() ? InCurrentDirectory("asm.vexa")
+                                                        : std::string(parsed.operands.front());
 
     extras.warnings = !parsed.values[kNoWarnings];
     const bool sarif = extras.diagnostics == DiagnosticsFormat::Sarif;
