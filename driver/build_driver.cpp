@@ -219,7 +219,7 @@ void BuildDriver::BuildWorker() {
             }
             SetBaseDirectory(a, state.inputPath);
             counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone, [&] {
-                if (!state.writeOutput) return OutputCounts{};
+                if (!state.writeOutput) return CheckOutputLayout(a, state.insertCode);
                 const OutputPlan plan{ListedInputs(), ExtraOutputs(true), exe, state.disc};
                 return WriteOutput(a, state.outputPath, state.insertCode, plan);
             }, after);
@@ -253,7 +253,11 @@ void BuildDriver::PacketWorker() {
         // the first module is written; the other outputs are written with
         // the last module.
         OutputPlan plan{ListedInputs(), ExtraOutputs(false), exe, state.disc};
-        if (state.writeOutput) OpenPacketOutput(a, state.outputPath, plan);
+        if (state.writeOutput) {
+            OpenPacketOutput(a, state.outputPath, plan);
+        } else {
+            StartPacketCheck(a);
+        }
         SetBaseDirectory(a, state.inputPath);
         for (uint32_t m = 0; m < modules; ++m) {
             state.currentModulePath = s_.projectList.EntryPath(m);
@@ -262,7 +266,7 @@ void BuildDriver::PacketWorker() {
             OutputCounts counts = PassesAndOutput(
                 a, state.insertCode, state.userInfoRecords, [&] { NotifyPassesDone(state.currentModulePath); },
                 [&] {
-                    if (!state.writeOutput) return OutputCounts{};
+                    if (!state.writeOutput) return CheckOutputLayout(a, state.insertCode);
                     plan.extras = ExtraOutputs(m + 1 == modules);
                     return WritePacketModule(a, state.outputPath, plan);
                 });

@@ -35,8 +35,9 @@ struct BuildState {
     std::string inputPath;
     std::string outputPath;
     bool insertCode = true;
-    // False for a check of the sources, as an editor asks for: the build
-    // stops after its passes and writes nothing, not even a packet's output.
+    // False for a check of the sources, as an editor asks for: the build runs
+    // its passes and the checks of its layout that writing makes, and writes
+    // nothing, not even a packet's output.
     bool writeOutput = true;
     // The output as a PS-X EXE; set by the front end before a build starts.
     ExeOptions exe;

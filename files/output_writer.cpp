@@ -402,6 +402,15 @@ OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert,
     return counts;
 }
 
+void StartPacketCheck(Assembler& a) { a.sharedMode = 1; }
+
+OutputCounts CheckOutputLayout(Assembler& a, bool insert) {
+    const OutputCounts counts = insert ? CheckInsertLayout(a) : ComputeByteCounts(a);
+    UpdateSharedArea(a);
+    ResetLines(a);
+    return counts;
+}
+
 void OpenPacketOutput(Assembler& a, std::string_view outputPath, const OutputPlan& plan) {
     std::string imagePath(outputPath);
     if (plan.disc.enabled) {

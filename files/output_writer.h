@@ -62,4 +62,11 @@ void ClosePacketOutput(Assembler& a);
 OutputCounts ComputeByteCounts(const Assembler& a);
 OutputCounts CheckInsertLayout(Assembler& a);
 
+// For a check of the sources that writes nothing (an editor's): a packet
+// starts its shared-variables state as OpenPacketOutput does, and each build
+// or module ends with the checks of its layout that writing it makes, and
+// hands the shared area on to the next module as writing it does.
+void StartPacketCheck(Assembler& a);
+OutputCounts CheckOutputLayout(Assembler& a, bool insert);
+
 }  // namespace vexa

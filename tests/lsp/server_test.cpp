@@ -2,6 +2,8 @@
 // publishes and how it answers about names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lsp/lsp_session.h"
 #include "shell/lsp/file_uri.h"
 #include "support/test_support.h"
@@ -80,6 +82,38 @@ TEST(LspServer, AnErrorHasTheIdPlaceAndNotesOfTheCommandLine) {
     ASSERT_EQ(error["relatedInformation"].size(), 1u);
     EXPECT_EQ(error["relatedInformation"][0]["message"], "'lst' is not defined; did you mean 'last'?");
     EXPECT_EQ(error["relatedInformation"][0]["location"]["range"], range);
+}
+
+// The checks of the layout that writing the output makes come without one:
+// the code limit of a source, and the shared variables area of a packet
+// handed on from one module to the next.
+TEST(LspServer, ChecksTheLayoutAsWritingWouldWithoutAnOutput) {
+    struct Case {
+        std::string folder;
+        std::string opened;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"output/code_limit_exceeded", "main.vexa", "User code size limit is exceeded"},
+        {"packet/shared_limit_exceeded", "two.vexa", "User variables size limit is exceeded"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXA_TEST_CASES_DIR) + "/" + c.folder)) {
+            dir.Write(entry.path().filename().string(), ReadFile(entry.path().string()));
+        }
+        const std::string path = lsp::NormalPath(dir.File(c.opened));
+        LspSession s;
+        s.Open(path, ReadFile(path));
+        s.Idle();
+        bool found = false;
+        for (const Json& published : s.sent) {
+            if (published.value("method", "") != "textDocument/publishDiagnostics") continue;
+            for (const Json& d : published["params"]["diagnostics"]) found = found || d["message"] == c.message;
+        }
+        EXPECT_TRUE(found) << c.folder;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("code.psx"))) << c.folder;
+    }
 }
 
 TEST(LspServer, ABufferTakesThePlaceOfItsFileInTheProject) {
