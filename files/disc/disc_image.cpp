@@ -70,8 +70,16 @@ void QuietLibcdio() {
 // Walks the directory tree depth first; the libcdio list is freed as it goes.
 // A directory whose extent was walked already (a crafted image may point a
 // directory at its own or an ancestor's) is listed but not entered again.
+// A directory is read only when its extent lies within the image: libiso9660
+// allocates the size its record gives before it reads the sectors, so a
+// crafted size would otherwise ask for gigabytes.
+bool DirectoryFits(uint64_t lsn, uint64_t size, uint32_t sectorCount) {
+    const uint64_t sectors = (size + kIsoSectorSize - 1) / kIsoSectorSize;
+    return lsn < sectorCount && sectors <= sectorCount - lsn;
+}
+
 void Walk(iso9660_t* iso, const std::string& directory, std::vector<DiscEntry>& entries, int depth,
-          std::set<uint32_t>& walked) {
+          std::set<uint32_t>& walked, uint32_t sectorCount) {
     if (depth > 64) return;
     CdioList_t* list = iso9660_ifs_readdir(iso, directory.c_str());
     if (!list) return;
@@ -95,7 +103,8 @@ void Walk(iso9660_t* iso, const std::string& directory, std::vector<DiscEntry>& 
         const std::string path = entry.path;
         const uint32_t lsn = entry.lsn;
         entries.push_back(std::move(entry));
-        if (directory && walked.insert(lsn).second) Walk(iso, path, entries, depth + 1, walked);
+        const bool fits = DirectoryFits(lsn, entries.back().size, sectorCount);
+        if (directory && fits && walked.insert(lsn).second) Walk(iso, path, entries, depth + 1, walked, sectorCount);
     }
 }
 
@@ -225,7 +234,14 @@ bool DiscImage::ReadFileSystem(std::string& reason) {
     std::free(volume);
     entries_.clear();
     std::set<uint32_t> walked;
-    Walk(iso.get(), "/", entries_, 0, walked);
+    iso9660_stat_t* root = iso9660_ifs_stat(iso.get(), "/");
+    const bool rootFits = root && DirectoryFits(root->lsn, root->size, sectorCount_);
+    iso9660_stat_free(root);
+    if (!rootFits) {
+        reason = dataPath_ + ": the root directory of its ISO 9660 file system lies outside the image";
+        return false;
+    }
+    Walk(iso.get(), "/", entries_, 0, walked, sectorCount_);
     return true;
 }
 
