@@ -196,19 +196,24 @@ std::vector<Line> Header(ProgramBuilder& builder, const ProgramShape& shape, uin
         lines.push_back({"", "variables_limit default", {}});
     }
     lines.push_back({"", "const " + p + "k0 1234, " + p + "k1 12348000;", {}});
-    lines.push_back({"", "byte " + p + "vb0 7f, " + p + "vb1 1;", {}});
-    lines.push_back({"", "word " + p + "vw0 beef;", {}});
+    // The variables follow each other from module to module: dwords first,
+    // then the word, the bytes and a string whose length with its zero byte
+    // is a multiple of four, so that every variable lies on its own size's
+    // boundary and the build has nothing to warn about.
+    std::string text = "module " + std::to_string(m);
+    while ((text.size() + 1) % 4 != 0) text += ' ';
     lines.push_back({"", "dword " + p + "vd0 12345678, " + p + "vp0 0, " + p + "vp1 0;", {}});
-    lines.push_back({"", "string " + p + "vs0 \"module " + std::to_string(m) + "\";", {}});
+    lines.push_back({"", "word " + p + "vw0 beef;", {}});
+    lines.push_back({"", "byte " + p + "vb0 7f, " + p + "vb1 1;", {}});
+    lines.push_back({"", "string " + p + "vs0 \"" + text + "\";", {}});
     lines.push_back({"", "get_adr " + p + "vp0 " + p + "b0t, " + p + "vp1 " + p + "vd0 >> 10;", {}});
     lines.push_back({"", "", {}});
-    builder.Declare({p + "vb0", 1, 0x7F, "", "", 0});
-    builder.Declare({p + "vb1", 1, 0x01, "", "", 0});
-    builder.Declare({p + "vw0", 2, 0xBEEF, "", "", 0});
     builder.Declare({p + "vd0", 4, 0x12345678, "", "", 0});
     builder.Declare({p + "vp0", 4, 0, "", p + "b0t", 0});
     builder.Declare({p + "vp1", 4, 0, "", p + "vd0", 16});
-    const std::string text = "module " + std::to_string(m);
+    builder.Declare({p + "vw0", 2, 0xBEEF, "", "", 0});
+    builder.Declare({p + "vb0", 1, 0x7F, "", "", 0});
+    builder.Declare({p + "vb1", 1, 0x01, "", "", 0});
     builder.Declare({p + "vs0", static_cast<uint32_t>(text.size() + 1), 0, text, "", 0});
     return lines;
 }
