@@ -57,78 +57,92 @@ OffsetToken NextOffsetToken(std::string_view& line) {
     return result;
 }
 
-namespace {
-
-// What a label stands for in a value.
-enum class LabelValue {
-    WordIndex,       // its word index, whole or halved
-    HalvedAddress,   // its word index, or a half of its address with a suffix
-    Address,         // its address, whole or halved
-};
-
-struct Resolution {
-    int32_t value = 0;
-    int32_t kind = 0;
-    bool deferred = false;
-    bool halved = false;  // the value is a half that a suffix asked for
-};
-
-// ResolveValue; with `deferVariables`, a variable written with a suffix keeps
-// its unsplit address and is reported as deferred. A name that is itself a
-// symbol is that symbol, whatever it ends with.
-Resolution Resolve(const OperandEnv& env, std::string_view text, LabelValue labels, bool deferVariables) {
-    env.Mark(text);
-    if (IsEmptyNumber(text)) env.Raise(&errStruct::valueError, 2);
-    if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant};
-    if (const Symbol* symbol = env.Find(text)) {
-        env.NoteUse(text);
-        int32_t v = symbol->value;
-        if (labels == LabelValue::Address && symbol->kind == kLabel) v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
-        return {v, symbol->kind};
-    }
+WrittenName ReadWrittenName(const SymbolLookup& symbols, std::string_view text) {
+    if (const Symbol* symbol = symbols.Find(text)) return {text, Suffix::None, symbol};
     const Suffix suffix = SuffixOf(text);
-    if (suffix != Suffix::None) {
-        if (const Symbol* base = env.Find(text.substr(0, text.size() - 3))) {
-            env.NoteUse(text.substr(0, text.size() - 3));
-            int32_t v = base->value;
-            if (deferVariables && base->kind == kVariable) return {v, kVariable, true};
-            if (labels != LabelValue::WordIndex && base->kind == kLabel) {
-                v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
-            }
-            return {ApplySuffix(suffix, v), base->kind, false, true};
+    if (suffix == Suffix::None) return {text, Suffix::None, nullptr};
+    const std::string_view base = text.substr(0, text.size() - 3);
+    return {base, suffix, symbols.Find(base)};
+}
+
+ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, std::string_view text, const ValueRule& rule) {
+    ValueProbe probe;
+    if (rule.numbers) {
+        probe.noDigits = IsEmptyNumber(text);
+        if (auto number = ParseHexNumber(text)) {
+            probe.defined = true;
+            probe.value = static_cast<int32_t>(*number);
+            return probe;
         }
     }
-    env.err.subject.assign(suffix != Suffix::None ? text.substr(0, text.size() - 3) : text);
-    env.Raise(&errStruct::constantError, 1);
+    WrittenName name = rule.halves ? ReadWrittenName(symbols, text) : WrittenName{text, Suffix::None, symbols.Find(text)};
+    probe.name = name.base;
+    probe.suffix = name.suffix;
+    if (name.symbol == nullptr) return probe;
+    probe.defined = true;
+    probe.kind = name.symbol->kind;
+    int32_t v = name.symbol->value;
+    if (name.suffix == Suffix::None) {
+        if (rule.labels == LabelValue::Address && probe.kind == kLabel) v = static_cast<int32_t>(LabelAddress(codeStart, v));
+        probe.value = v;
+        return probe;
+    }
+    if (rule.deferVariables && probe.kind == kVariable) {
+        probe.deferred = true;
+        probe.value = v;
+        return probe;
+    }
+    if (rule.labels != LabelValue::WordIndex && probe.kind == kLabel) v = static_cast<int32_t>(LabelAddress(codeStart, v));
+    v = ApplySuffix(name.suffix, v);
+    // The sign that the shift of a high half keeps has no room in a place of
+    // 16 bits or less: there a half is its 16 bits.
+    if (rule.placeBytes < 4) v &= 0xFFFF;
+    probe.value = v;
+    probe.halved = true;
+    return probe;
+}
+
+namespace {
+
+// ProbeValue, raising "Number syntax error" for a number without digits and
+// "Constant name is not define" for an unknown name.
+ValueProbe Resolve(const OperandEnv& env, std::string_view text, const ValueRule& rule) {
+    env.Mark(text);
+    ValueProbe v = ProbeValue(env.symbols, env.codeStart, text, rule);
+    if (v.noDigits) env.Raise(&errStruct::valueError, 2);
+    if (!v.defined) {
+        env.err.subject.assign(v.name);
+        env.Raise(&errStruct::constantError, 1);
+    }
+    if (!v.name.empty()) env.NoteUse(v.name);
+    return v;
 }
 
 }  // namespace
 
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses) {
-    Resolution v = Resolve(env, text, labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex, false);
+    return ResolveValue(env, text, labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex);
+}
+
+ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, LabelValue labels) {
+    const ValueProbe v = Resolve(env, text, {labels});
     return {v.value, v.kind};
 }
 
 ResolvedValue ResolveDataValue(const OperandEnv& env, std::string_view text, uint32_t placeBytes) {
-    Resolution v = Resolve(env, text, LabelValue::Address, false);
-    // The sign that the shift of a high half keeps has no room in a place of
-    // 16 bits or less: there a half is its 16 bits.
-    if (v.halved && placeBytes < 4) v.value &= 0xFFFF;
+    const ValueProbe v = Resolve(env, text, {LabelValue::Address, true, true, false, placeBytes});
     return {v.value, v.kind};
 }
 
 LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text) {
-    Resolution v = Resolve(env, text, LabelValue::WordIndex, true);
+    const ValueProbe v = Resolve(env, text, {LabelValue::WordIndex, true, true, true});
     return {v.value, v.kind, v.deferred};
 }
 
 ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) {
     if (text.empty()) return {};
-    if (auto number = ParseHexNumber(text)) return {true, static_cast<int32_t>(*number), kConstant, false};
-    if (const Symbol* symbol = symbols.Find(text)) return {true, symbol->value, symbol->kind, false};
-    if (SuffixOf(text) == Suffix::None) return {};
-    if (const Symbol* base = symbols.Find(text.substr(0, text.size() - 3))) return {true, base->value, base->kind, true};
-    return {false, 0, 0, true};
+    const ValueProbe v = ProbeValue(symbols, 0, text, {});
+    return {v.defined, v.value, v.kind, v.suffix != Suffix::None};
 }
 
 ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
@@ -144,9 +158,9 @@ ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
 
 int32_t ResolveShiftArgument(const SymbolLookup& symbols, errStruct& err, std::string_view text) {
     if (text.empty()) RaiseError(err, &errStruct::directiveError, 5, err.line, kBuildError);
-    if (auto number = ParseHexNumber(text)) return static_cast<int32_t>(*number);
-    if (const Symbol* symbol = symbols.Find(text)) return symbol->value;
-    RaiseError(err, &errStruct::directiveError, 4, err.line, kBuildError);
+    const ValueProbe v = ProbeValue(symbols, 0, text, {LabelValue::WordIndex, true, false});
+    if (!v.defined) RaiseError(err, &errStruct::directiveError, 4, err.line, kBuildError);
+    return v.value;
 }
 
 }  // namespace vexa

@@ -349,12 +349,16 @@ bool LineParser::Pseudo() {
 
 void ResolveFixup(const OperandEnv& env, InstructionRecord& rec, InstructionRecord* low, const OperandContext& context) {
     if (!rec.pending) return;
-    const ResolvedValue v = ResolveValue(env, rec.symbol, false);
+    // LI and LA take a label's address: whole in their two words, a half of
+    // it with a suffix.
+    const LabelValue labels = rec.fixup == kFixSplitAddress   ? LabelValue::Address
+                              : rec.fixup == kFixAddressValue ? LabelValue::HalvedAddress
+                                                              : LabelValue::WordIndex;
+    const ResolvedValue v = ResolveValue(env, rec.symbol, labels);
     switch (rec.fixup) {
         case kFixSplitValue:
         case kFixSplitAddress: {
-            int32_t value = v.value;
-            if (rec.fixup == kFixSplitAddress && v.kind == kLabel) value = static_cast<int32_t>(LabelAddress(env.codeStart, value));
+            const int32_t value = v.value;
             const bool isLi = low != nullptr && InstructionTable[low->index].kind == kPseudoLI;
             int32_t lowHalf = 0;
             SplitValue(value, isLi, rec.op3, lowHalf);
@@ -365,9 +369,6 @@ void ResolveFixup(const OperandEnv& env, InstructionRecord& rec, InstructionReco
             break;
         }
         case kFixBranch: rec.op3 = ComputeBranchOffset(env, v.value, v.kind, context.wordIndex, context.patchAddress); break;
-        case kFixAddressValue:
-            rec.op3 = v.kind == kLabel ? ResolveValue(env, rec.symbol, true).value : v.value;
-            break;
         case kFixPseudoValue: rec.op3 = PseudoValueField(env, InstructionTable[rec.index].kind, v.value); break;
         default: rec.op3 = v.value; break;
     }
