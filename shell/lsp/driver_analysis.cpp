@@ -91,30 +91,12 @@ public:
     void ModuleRead(const SourceModule& module, std::string_view text, bool keepWordLines) const override {
         readModules_.Keep(NormalPath(module.path), module, text, keepWordLines);
     }
-    // The text of a source as this build reads it, for the notes.
-    std::string TextOf(const std::string& path) const {
-        if (const std::string* text = SourceText(path)) return *text;
-        std::string text;
-        ReadTextFile(path, text);
-        return text;
-    }
 
 private:
     DiskFileAccess disk_;
     std::map<std::string, std::string> texts_;
     ReadModules& readModules_;
 };
-
-std::string LineOf(const std::string& text, int32_t line) {
-    size_t start = 0;
-    for (int32_t i = 0; i < line; ++i) {
-        start = text.find('\n', start);
-        if (start == std::string::npos) return {};
-        ++start;
-    }
-    const size_t end = text.find('\n', start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
 
 std::string Joined(const std::vector<std::string>& messages) {
     std::string text;
@@ -190,10 +172,8 @@ public:
             for (const DiagnosticNote& note : d.notes) {
                 out.notes.push_back({{NormalPath(note.file), note.line, note.column, note.endColumn}, note.message});
             }
-            if (severity == Severity::Error && d.line >= 0) {
-                for (std::string& hint : ErrorHints(d.ids, LineOf(files.TextOf(d.file), d.line), d.line == 0)) {
-                    out.notes.push_back({out.place, std::move(hint)});
-                }
+            if (severity == Severity::Error) {
+                for (std::string& hint : ErrorLineHints(d)) out.notes.push_back({out.place, std::move(hint)});
             }
             facts.diagnostics.push_back(std::move(out));
         };

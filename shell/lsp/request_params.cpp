@@ -75,10 +75,13 @@ Json LineRange(const ScannedModule& module, uint32_t line, PositionUnits units) 
 
 Json StatementRange(const ScannedModule& module, uint32_t line, PositionUnits units) {
     size_t start = SIZE_MAX, end = 0;
-    for (const SourceToken& token : module.tokens) {
-        if (token.line != line || token.kind == TokenKind::Comment) continue;
-        start = std::min<size_t>(start, token.column);
-        end = std::max<size_t>(end, token.column + token.length);
+    // The tokens are in line order.
+    auto token = std::lower_bound(module.tokens.begin(), module.tokens.end(), line,
+                                  [](const SourceToken& t, uint32_t l) { return t.line < l; });
+    for (; token != module.tokens.end() && token->line == line; ++token) {
+        if (token->kind == TokenKind::Comment) continue;
+        start = std::min<size_t>(start, token->column);
+        end = std::max<size_t>(end, token->column + token->length);
     }
     if (start == SIZE_MAX) return LineRange(module, line, units);
     // The ';' that ends a declaration is scanned with the comment after it, so

@@ -159,7 +159,10 @@ void Server::Notification(const std::string& method, const Json& params) {
         const Json& document = Member(params, "textDocument");
         const std::string uri = StringMember(document, "uri");
         if (!workspace_.Documents().Open(uri, StringMember(document, "text"), VersionOf(document))) return;
-        workspace_.Changed(workspace_.Documents().Find(uri)->path);
+        const std::string& path = workspace_.Documents().Find(uri)->path;
+        // A document opened again gets its diagnostics again.
+        lastSent_.erase(path);
+        workspace_.Changed(path);
     } else if (method == "textDocument/didChange") {
         const Json& document = Member(params, "textDocument");
         const std::string uri = StringMember(document, "uri");
@@ -192,8 +195,12 @@ void Server::Idle() {
     }
 }
 
-Json Server::PlaceRange(const FilePlace& place) {
-    const std::shared_ptr<const ScannedModule> module = place.line >= 0 ? workspace_.Scan(place.path) : nullptr;
+Json Server::PlaceRange(const FilePlace& place, ScanCache& scans) {
+    std::shared_ptr<const ScannedModule> module;
+    if (place.line >= 0) {
+        const auto known = scans.find(place.path);
+        module = known != scans.end() ? known->second : (scans[place.path] = workspace_.Scan(place.path));
+    }
     if (!module) return Json{{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}};
     const auto line = static_cast<uint32_t>(place.line);
     if (place.column <= 0 || place.endColumn < place.column) return StatementRange(*module, line, units_);
@@ -201,16 +208,19 @@ Json Server::PlaceRange(const FilePlace& place) {
 }
 
 void Server::Publish(const std::vector<std::string>& inputs) {
+    ScanCache scans;
     for (const std::string& input : inputs) {
         const BuildFacts* facts = workspace_.FactsOfInput(input);
         if (!facts) continue;
         std::map<std::string, Json> byFile;
-        // Every module of the build gets its list, empty when it is clean.
+        // Every module of the build gets its list, empty when it is clean,
+        // and so does every file that had diagnostics of this build before.
         for (const std::string& module : facts->modules) byFile[module] = Json::array();
-        for (const std::string& old : published_[input]) byFile.emplace(old, Json::array());
+        std::set<std::string>& published = published_[input];
+        for (const std::string& old : published) byFile.emplace(old, Json::array());
         byFile.emplace(input, Json::array());
         for (const FileDiagnostic& d : facts->diagnostics) {
-            Json diagnostic{{"range", PlaceRange(d.place)},
+            Json diagnostic{{"range", PlaceRange(d.place, scans)},
                             {"severity", static_cast<int>(d.severity)},
                             {"source", "vexa"},
                             {"message", d.message}};
@@ -218,24 +228,29 @@ void Server::Publish(const std::vector<std::string>& inputs) {
             if (!d.notes.empty()) {
                 Json related = Json::array();
                 for (const FileNote& note : d.notes) {
-                    related.push_back({{"location", {{"uri", UriOfPath(note.place.path)}, {"range", PlaceRange(note.place)}}},
+                    related.push_back({{"location", {{"uri", UriOfPath(note.place.path)}, {"range", PlaceRange(note.place, scans)}}},
                                        {"message", note.message}});
                 }
                 diagnostic["relatedInformation"] = std::move(related);
             }
             byFile[d.place.path].push_back(std::move(diagnostic));
         }
-        std::set<std::string>& published = published_[input];
-        published.clear();
+        std::set<std::string> nowPublished;
         for (auto& [path, diagnostics] : byFile) {
             const Document* open = workspace_.Documents().FindByPath(path);
-            // A file of no build that is not open has nothing to show.
-            if (!open && diagnostics.empty()) continue;
-            if (!diagnostics.empty()) published.insert(path);
+            // A closed file that showed nothing and shows nothing is left alone.
+            if (!open && diagnostics.empty() && !published.count(path)) continue;
+            if (!diagnostics.empty()) nowPublished.insert(path);
             Json params{{"uri", open ? open->uri : UriOfPath(path)}, {"diagnostics", std::move(diagnostics)}};
             if (open) params["version"] = open->version;
+            // The same list for the same version again tells the client nothing.
+            std::string sent = params.dump(-1, ' ', false, Json::error_handler_t::replace);
+            std::string& last = lastSent_[path];
+            if (last == sent) continue;
+            last = std::move(sent);
             send_(NotificationMessage("textDocument/publishDiagnostics", std::move(params)));
         }
+        published = std::move(nowPublished);
     }
 }
 

@@ -33,8 +33,10 @@ private:
     Json Request(const std::string& method, const Json& params);
     void Notification(const std::string& method, const Json& params);
     void Publish(const std::vector<std::string>& inputs);
-    // The range of a build's place in the file as the editor holds it now.
-    Json PlaceRange(const FilePlace& place);
+    // The range of a build's place in the file as the editor holds it now;
+    // `scans` keeps the files scanned for one publication.
+    using ScanCache = std::map<std::string, std::shared_ptr<const ScannedModule>>;
+    Json PlaceRange(const FilePlace& place, ScanCache& scans);
 
     Json Initialize(const Json& params);
     Json Hover(const Json& params);
@@ -55,8 +57,10 @@ private:
     bool snippets_ = false;  // the client takes snippets in completions
     bool initialized_ = false;
     bool shutdown_ = false;
-    // The files that diagnostics were published for, by build.
+    // The files that diagnostics were published for, by build, and the last
+    // publication of each file.
     std::map<std::string, std::set<std::string>> published_;
+    std::map<std::string, std::string> lastSent_;
 };
 
 // Reads messages from `in` and answers on `out` until exit or the end of the

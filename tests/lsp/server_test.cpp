@@ -149,6 +149,28 @@ TEST(LspServer, AModuleChangedOnDiskOrClosedIsReadAgain) {
     EXPECT_EQ(s.Published(p.main).back()["diagnostics"].size(), 1u);
 }
 
+TEST(LspServer, AClosedModuleLosesAWarningThatAnEditElsewhereMends) {
+    Project p;
+    p.dir.Write("helper.vexa", "helper:\n    LW v0, counter\n    RET\n    NOOP\n");
+    LspSession s;
+    s.Open(p.main, std::string(kMain));
+    s.Idle();
+    const std::vector<Json> before = s.Published(p.helper);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0]["diagnostics"].size(), 1u);
+    EXPECT_FALSE(before[0].contains("version"));
+    // counter becomes a word of 4 bytes: the closed module's warning goes,
+    // and an edit that changes nothing there sends it nothing again.
+    s.Change(p.main, 2, Change(2, 0, 4, "dword"));
+    s.Idle();
+    s.Change(p.main, 3, Change(0, 0, 0, " "));
+    s.Idle();
+    const std::vector<Json> after = s.Published(p.helper);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after[1]["diagnostics"].empty());
+    EXPECT_EQ(s.Published(p.main).size(), 3u);
+}
+
 TEST(LspServer, NamesAcrossModules) {
     Project p;
     LspSession s;
