@@ -13,15 +13,6 @@ std::string_view FindRegisterToken(std::string_view operands, int32_t number) {
     return {};
 }
 
-Suffix SuffixOf(std::string_view text) {
-    if (text.size() <= 3) return Suffix::None;
-    std::string_view s = text.substr(text.size() - 3);
-    if (s == "_lo") return Suffix::Lo;
-    if (s == "_hi") return Suffix::Hi;
-    if (s == "_hd") return Suffix::Hd;
-    return Suffix::None;
-}
-
 namespace {
 
 int32_t ApplySuffix(Suffix suffix, int32_t v) {
@@ -57,25 +48,24 @@ OffsetToken NextOffsetToken(std::string_view& line) {
     return result;
 }
 
-WrittenName ReadWrittenName(const SymbolLookup& symbols, std::string_view text) {
+WrittenName ReadWrittenName(const SymbolLookup& symbols, const Operand& operand) {
+    const std::string_view text = operand.token;
     if (const Symbol* symbol = symbols.Find(text)) return {text, Suffix::None, symbol};
-    const Suffix suffix = SuffixOf(text);
-    if (suffix == Suffix::None) return {text, Suffix::None, nullptr};
+    if (operand.suffix == Suffix::None) return {text, Suffix::None, nullptr};
     const std::string_view base = text.substr(0, text.size() - 3);
-    return {base, suffix, symbols.Find(base)};
+    return {base, operand.suffix, symbols.Find(base)};
 }
 
-ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, std::string_view text, const ValueRule& rule) {
+ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, const Operand& operand, const ValueRule& rule) {
     ValueProbe probe;
-    if (rule.numbers) {
-        probe.noDigits = IsEmptyNumber(text);
-        if (auto number = ParseHexNumber(text)) {
-            probe.defined = true;
-            probe.value = static_cast<int32_t>(*number);
-            return probe;
-        }
+    if (rule.numbers && operand.isNumber) {
+        probe.noDigits = operand.noDigits;
+        probe.defined = true;
+        probe.value = static_cast<int32_t>(operand.number);
+        return probe;
     }
-    WrittenName name = rule.halves ? ReadWrittenName(symbols, text) : WrittenName{text, Suffix::None, symbols.Find(text)};
+    const WrittenName name = rule.halves ? ReadWrittenName(symbols, operand)
+                                         : WrittenName{operand.token, Suffix::None, symbols.Find(operand.token)};
     probe.name = name.base;
     probe.suffix = name.suffix;
     if (name.symbol == nullptr) return probe;
@@ -106,9 +96,9 @@ namespace {
 
 // ProbeValue, raising "Number syntax error" for a number without digits and
 // "Constant name is not define" for an unknown name.
-ValueProbe Resolve(const OperandEnv& env, std::string_view text, const ValueRule& rule) {
-    env.Mark(text);
-    ValueProbe v = ProbeValue(env.symbols, env.codeStart, text, rule);
+ValueProbe Resolve(const OperandEnv& env, const Operand& operand, const ValueRule& rule) {
+    env.Mark(operand.token);
+    ValueProbe v = ProbeValue(env.symbols, env.codeStart, operand, rule);
     if (v.noDigits) env.Raise(&errStruct::valueError, 2);
     if (!v.defined) {
         env.err.subject.assign(v.name);
@@ -121,27 +111,27 @@ ValueProbe Resolve(const OperandEnv& env, std::string_view text, const ValueRule
 }  // namespace
 
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses) {
-    return ResolveValue(env, text, labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex);
+    return ResolveValue(env, ReadOperand(text), labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex);
 }
 
-ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, LabelValue labels) {
-    const ValueProbe v = Resolve(env, text, {labels});
+ResolvedValue ResolveValue(const OperandEnv& env, const Operand& operand, LabelValue labels) {
+    const ValueProbe v = Resolve(env, operand, {labels});
     return {v.value, v.kind};
 }
 
 ResolvedValue ResolveDataValue(const OperandEnv& env, std::string_view text, uint32_t placeBytes) {
-    const ValueProbe v = Resolve(env, text, {LabelValue::Address, true, true, false, placeBytes});
+    const ValueProbe v = Resolve(env, ReadOperand(text), {LabelValue::Address, true, true, false, placeBytes});
     return {v.value, v.kind};
 }
 
-LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text) {
-    const ValueProbe v = Resolve(env, text, {LabelValue::WordIndex, true, true, true});
+LayoutValue ResolveLayoutValue(const OperandEnv& env, const Operand& operand) {
+    const ValueProbe v = Resolve(env, operand, {LabelValue::WordIndex, true, true, true});
     return {v.value, v.kind, v.deferred};
 }
 
-ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) {
-    if (text.empty()) return {};
-    const ValueProbe v = ProbeValue(symbols, 0, text, {});
+ProbedValue TryResolveValue(const SymbolLookup& symbols, const Operand& operand) {
+    if (operand.token.empty()) return {};
+    const ValueProbe v = ProbeValue(symbols, 0, operand, {});
     return {v.defined, v.value, v.kind, v.suffix != Suffix::None};
 }
 

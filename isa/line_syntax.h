@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "isa/operand.h"
 #include "isa/operand_env.h"
 #include "isa/token_chars.h"
 
@@ -65,9 +66,18 @@ inline bool IsEmptyNumber(std::string_view text) {
     return text.empty();
 }
 
-// The half a name asks for with its last 3 characters, when it is longer.
-enum class Suffix { None, Lo, Hi, Hd };
-Suffix SuffixOf(std::string_view text);
+// Reads an operand token once: a number, or a name and its suffix.
+inline Operand ReadOperand(std::string_view token) {
+    Operand operand{token};
+    if (auto number = ParseHexNumber(token)) {
+        operand.isNumber = true;
+        operand.number = *number;
+        operand.noDigits = IsEmptyNumber(token);
+    } else {
+        operand.suffix = SuffixOf(token);
+    }
+    return operand;
+}
 
 // A name as written: the symbol it names and the half its suffix asks for.
 // A name that is itself a symbol is that symbol, whatever it ends with;
@@ -78,7 +88,10 @@ struct WrittenName {
     Suffix suffix = Suffix::None;
     const Symbol* symbol = nullptr;
 };
-WrittenName ReadWrittenName(const SymbolLookup& symbols, std::string_view text);
+WrittenName ReadWrittenName(const SymbolLookup& symbols, const Operand& operand);
+inline WrittenName ReadWrittenName(const SymbolLookup& symbols, std::string_view text) {
+    return ReadWrittenName(symbols, ReadOperand(text));
+}
 
 // What a label stands for in a value.
 enum class LabelValue : uint8_t {
@@ -108,7 +121,11 @@ struct ValueProbe {
     int32_t kind = kConstant;
     std::string_view name;
 };
-ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, std::string_view text, const ValueRule& rule);
+ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, const Operand& operand, const ValueRule& rule);
+inline ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, std::string_view text,
+                             const ValueRule& rule) {
+    return ProbeValue(symbols, codeStart, ReadOperand(text), rule);
+}
 
 struct ResolvedValue {
     int32_t value = 0;
@@ -118,7 +135,7 @@ struct ResolvedValue {
 // Value of an operand; raises "Number syntax error" or "Constant name is not
 // define" with the kind and line of the environment.
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses);
-ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, LabelValue labels);
+ResolvedValue ResolveValue(const OperandEnv& env, const Operand& operand, LabelValue labels);
 
 // A value of its own rather than an instruction's field: a patch or data
 // value that fills a place of `placeBytes` bytes. A label stands for its
@@ -131,7 +148,7 @@ struct LayoutValue {
     int32_t kind = 0;
     bool deferred = false;  // a variable written with a suffix: not split yet
 };
-LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text);
+LayoutValue ResolveLayoutValue(const OperandEnv& env, const Operand& operand);
 
 struct ProbedValue {
     bool resolved = false;
@@ -142,7 +159,10 @@ struct ProbedValue {
 // ProbeValue with the rule of an instruction's field (labels as word
 // indexes); empty text is unresolved. `suffix` is set for a name that ends
 // like a half and is no symbol itself, defined or not.
-ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text);
+ProbedValue TryResolveValue(const SymbolLookup& symbols, const Operand& operand);
+inline ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) {
+    return TryResolveValue(symbols, ReadOperand(text));
+}
 
 // Branch target: '@' marks an absolute address (kind 3).
 ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text);

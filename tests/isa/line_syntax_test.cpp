@@ -19,6 +19,31 @@ TEST(LineSyntax, ParseHexNumber) {
     for (const Case& c : cases) EXPECT_EQ(ParseHexNumber(c.text), c.value) << c.text;
 }
 
+// An operand is read once into what the value rules need: the number, a
+// number without digits (a syntax error, though it reads as 0), or the half
+// that a name's last three characters ask for.
+TEST(LineSyntax, ReadOperand) {
+    struct Case {
+        const char* token;
+        bool isNumber;
+        uint32_t number;
+        bool noDigits;
+        Suffix suffix;
+    } cases[] = {{"10", true, 0x10, false, Suffix::None},   {"0x", true, 0, true, Suffix::None},
+                 {"-", true, 0, true, Suffix::None},        {"", true, 0, true, Suffix::None},
+                 {"face", true, 0xFACE, false, Suffix::None}, {"k_lo", false, 0, false, Suffix::Lo},
+                 {"k_hi", false, 0, false, Suffix::Hi},     {"k_hd", false, 0, false, Suffix::Hd},
+                 {"_hd", false, 0, false, Suffix::None},    {"k_xx", false, 0, false, Suffix::None}};
+    for (const Case& c : cases) {
+        const Operand operand = ReadOperand(c.token);
+        EXPECT_EQ(operand.token, c.token);
+        EXPECT_EQ(operand.isNumber, c.isNumber) << c.token;
+        EXPECT_EQ(operand.number, c.number) << c.token;
+        EXPECT_EQ(operand.noDigits, c.noDigits) << c.token;
+        EXPECT_EQ(operand.suffix, c.suffix) << c.token;
+    }
+}
+
 TEST(LineSyntax, NextTokenSkipsSeparatorsAndStopsAtComments) {
     std::string_view line = "t0,$t1 (t2) ; t3";
     EXPECT_EQ(NextToken(line), "t0");
