@@ -18,8 +18,5 @@ find_program(VEXA_WINE wine)
 if(VEXA_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VEXA_WINE})
 endif()
-# GCC 12 reports -Wrestrict inside std::string's operator+ (const char*,
-# string&&) where nothing overlaps (GCC bug 105329), on this target only.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 # The release program is stripped.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
