@@ -44,7 +44,7 @@ public:
         if (kind == kPseudoBRZ || kind == kPseudoSKIP) return;
         std::string_view rest = module.TextOf(statement);
         for (std::string_view token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
-            if (SuffixOf(token) == Suffix::None || a_.LookupSymbol(token)) continue;
+            if (ReadWrittenName(a_.symbolTable, token).suffix == Suffix::None) continue;
             const auto label = labels_.find(token);
             if (label != labels_.end()) label->second.namedBefore = true;
         }

@@ -73,15 +73,15 @@ struct PointerLine {
         return item;
     }
 
+    // A target is a symbol named whole; a label stands for its address.
     int32_t TargetValue(std::string_view target) {
-        const Symbol* symbol = a.LookupSymbol(target);
-        if (!symbol) {
+        const ValueProbe v = ProbeValue(a.symbolTable, a.codeStart, target, {LabelValue::Address, false, false});
+        if (!v.defined) {
             Mark(target);
             a.err.subject.assign(target);
             Fail(3);
         }
-        if (symbol->kind == kLabel) return static_cast<int32_t>(LabelAddress(a.codeStart, symbol->value));
-        return symbol->value;
+        return v.value;
     }
 
     void Read() {

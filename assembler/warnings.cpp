@@ -49,20 +49,6 @@ std::string Address(uint32_t address) { return FormatHexWord(address, true); }
 
 std::string Bytes(uint32_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
-// A name as written: its base name and the half its suffix asks for. A name
-// that is itself a symbol is no half, whatever it ends with.
-struct WrittenName {
-    std::string_view text;
-    std::string_view base;
-    Suffix suffix = Suffix::None;
-};
-
-WrittenName SplitSuffix(const Assembler& a, std::string_view text) {
-    const Suffix suffix = SuffixOf(text);
-    if (suffix == Suffix::None || a.LookupSymbol(text)) return {text, text, Suffix::None};
-    return {text, text.substr(0, text.size() - 3), suffix};
-}
-
 }  // namespace
 
 // What the search of every module reads: the variables by name, as the
@@ -253,7 +239,7 @@ private:
 
     void AccessWidth(uint32_t row, std::string_view offset, int32_t line) {
         const Instruction in{row, {}, line};
-        const WrittenName written = SplitSuffix(a_, offset);
+        const WrittenName written = ReadWrittenName(a_.symbolTable, offset);
         const uint32_t type = variables_.TypeOf(written.base);
         if (TypeName(type).empty()) return;
         const Symbol* symbol = a_.LookupSymbol(written.base);
@@ -266,10 +252,11 @@ private:
                          Bytes(type));
     }
 
+    // The value of a symbol named whole, a label standing for its address.
     bool Value(std::string_view name, uint32_t& value) const {
-        const Symbol* symbol = a_.LookupSymbol(name);
-        if (!symbol || ParseHexNumber(name)) return false;
-        value = symbol->kind == kLabel ? LabelAddress(a_.codeStart, symbol->value) : static_cast<uint32_t>(symbol->value);
+        const ValueProbe probe = ProbeValue(a_.symbolTable, a_.codeStart, name, {LabelValue::Address, true, false});
+        if (!probe.defined || probe.name.empty()) return false;
+        value = static_cast<uint32_t>(probe.value);
         return true;
     }
 
@@ -278,7 +265,8 @@ private:
     void HalvesPair(const Instruction& lui, const Instruction& next) {
         std::string_view luiRest = lui.operands;
         const std::string_view high = NextToken(luiRest);
-        const WrittenName luiName = SplitSuffix(a_, NextToken(luiRest));
+        const std::string_view luiText = NextToken(luiRest);
+        const WrittenName luiName = ReadWrittenName(a_.symbolTable, luiText);
         if (luiName.suffix != Suffix::Hi && luiName.suffix != Suffix::Hd) return;
 
         std::string_view rest = next.operands;
@@ -305,7 +293,7 @@ private:
         } else {
             return;
         }
-        const WrittenName low = SplitSuffix(a_, lowText);
+        const WrittenName low = ReadWrittenName(a_.symbolTable, lowText);
         if (low.suffix != Suffix::Lo || low.base != luiName.base || base != high) return;
         uint32_t value = 0;
         if (!Value(low.base, value) || (value & 0x8000u) == 0) return;
@@ -315,7 +303,7 @@ private:
         const uint32_t made = orLow ? (upper << 16) | (value & 0xFFFFu)
                                     : (upper << 16) + static_cast<uint32_t>(static_cast<int16_t>(value & 0xFFFFu));
         const std::string_view mnemonic = InstructionTable[next.row].name;
-        Add(next.line, "LUI with " + Quoted(luiName.text) + " and " +
+        Add(next.line, "LUI with " + Quoted(luiText) + " and " +
                            std::string(mnemonic) + " with " + Quoted(lowText) + " make 0x" + Address(made) +
                            ", not 0x" + Address(value) + ": " +
                            (orLow ? "_hi counts on a low half that is added; pair " + std::string(mnemonic) + " with _hd"

@@ -1,9 +1,9 @@
 // One parsed instruction: the row, its operand fields and, while a value
-// waits for a symbol, the operand's text.
+// waits for a symbol, the operand as it was read.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include "isa/operand.h"
 
 namespace vexa {
 
@@ -15,9 +15,9 @@ struct InstructionRecord {
     int32_t op3 = 0;
     bool pending = false;
     uint8_t fixup = 0;  // how a pending record is completed (operand_rules.h)
-    // The operand text to resolve later; a view into the text that the
-    // module keeps of its line, which lives as long as the record.
-    std::string_view symbol;
+    // The operand to resolve later; its token is a view into the text that
+    // the module keeps of its line, which lives as long as the record.
+    Operand operand;
 
     void Reset() { *this = InstructionRecord{}; }
 };

@@ -13,15 +13,6 @@ std::string_view FindRegisterToken(std::string_view operands, int32_t number) {
     return {};
 }
 
-Suffix SuffixOf(std::string_view text) {
-    if (text.size() <= 3) return Suffix::None;
-    std::string_view s = text.substr(text.size() - 3);
-    if (s == "_lo") return Suffix::Lo;
-    if (s == "_hi") return Suffix::Hi;
-    if (s == "_hd") return Suffix::Hd;
-    return Suffix::None;
-}
-
 namespace {
 
 int32_t ApplySuffix(Suffix suffix, int32_t v) {
@@ -57,78 +48,91 @@ OffsetToken NextOffsetToken(std::string_view& line) {
     return result;
 }
 
+WrittenName ReadWrittenName(const SymbolLookup& symbols, const Operand& operand) {
+    const std::string_view text = operand.token;
+    if (const Symbol* symbol = symbols.Find(text)) return {text, Suffix::None, symbol};
+    if (operand.suffix == Suffix::None) return {text, Suffix::None, nullptr};
+    const std::string_view base = text.substr(0, text.size() - 3);
+    return {base, operand.suffix, symbols.Find(base)};
+}
+
+ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, const Operand& operand, const ValueRule& rule) {
+    ValueProbe probe;
+    if (rule.numbers && operand.isNumber) {
+        probe.noDigits = operand.noDigits;
+        probe.defined = true;
+        probe.value = static_cast<int32_t>(operand.number);
+        return probe;
+    }
+    const WrittenName name = rule.halves ? ReadWrittenName(symbols, operand)
+                                         : WrittenName{operand.token, Suffix::None, symbols.Find(operand.token)};
+    probe.name = name.base;
+    probe.suffix = name.suffix;
+    if (name.symbol == nullptr) return probe;
+    probe.defined = true;
+    probe.kind = name.symbol->kind;
+    int32_t v = name.symbol->value;
+    if (name.suffix == Suffix::None) {
+        if (rule.labels == LabelValue::Address && probe.kind == kLabel) v = static_cast<int32_t>(LabelAddress(codeStart, v));
+        probe.value = v;
+        return probe;
+    }
+    if (rule.deferVariables && probe.kind == kVariable) {
+        probe.deferred = true;
+        probe.value = v;
+        return probe;
+    }
+    if (rule.labels != LabelValue::WordIndex && probe.kind == kLabel) v = static_cast<int32_t>(LabelAddress(codeStart, v));
+    v = ApplySuffix(name.suffix, v);
+    // The sign that the shift of a high half keeps has no room in a place of
+    // 16 bits or less: there a half is its 16 bits.
+    if (rule.placeBytes < 4) v &= 0xFFFF;
+    probe.value = v;
+    probe.halved = true;
+    return probe;
+}
+
 namespace {
 
-// What a label stands for in a value.
-enum class LabelValue {
-    WordIndex,       // its word index, whole or halved
-    HalvedAddress,   // its word index, or a half of its address with a suffix
-    Address,         // its address, whole or halved
-};
-
-struct Resolution {
-    int32_t value = 0;
-    int32_t kind = 0;
-    bool deferred = false;
-    bool halved = false;  // the value is a half that a suffix asked for
-};
-
-// ResolveValue; with `deferVariables`, a variable written with a suffix keeps
-// its unsplit address and is reported as deferred. A name that is itself a
-// symbol is that symbol, whatever it ends with.
-Resolution Resolve(const OperandEnv& env, std::string_view text, LabelValue labels, bool deferVariables) {
-    env.Mark(text);
-    if (IsEmptyNumber(text)) env.Raise(&errStruct::valueError, 2);
-    if (auto number = ParseHexNumber(text)) return {static_cast<int32_t>(*number), kConstant};
-    if (const Symbol* symbol = env.Find(text)) {
-        env.NoteUse(text);
-        int32_t v = symbol->value;
-        if (labels == LabelValue::Address && symbol->kind == kLabel) v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
-        return {v, symbol->kind};
+// ProbeValue, raising "Number syntax error" for a number without digits and
+// "Constant name is not define" for an unknown name.
+ValueProbe Resolve(const OperandEnv& env, const Operand& operand, const ValueRule& rule) {
+    env.Mark(operand.token);
+    ValueProbe v = ProbeValue(env.symbols, env.codeStart, operand, rule);
+    if (v.noDigits) env.Raise(&errStruct::valueError, 2);
+    if (!v.defined) {
+        env.err.subject.assign(v.name);
+        env.Raise(&errStruct::constantError, 1);
     }
-    const Suffix suffix = SuffixOf(text);
-    if (suffix != Suffix::None) {
-        if (const Symbol* base = env.Find(text.substr(0, text.size() - 3))) {
-            env.NoteUse(text.substr(0, text.size() - 3));
-            int32_t v = base->value;
-            if (deferVariables && base->kind == kVariable) return {v, kVariable, true};
-            if (labels != LabelValue::WordIndex && base->kind == kLabel) {
-                v = static_cast<int32_t>(LabelAddress(env.codeStart, v));
-            }
-            return {ApplySuffix(suffix, v), base->kind, false, true};
-        }
-    }
-    env.err.subject.assign(suffix != Suffix::None ? text.substr(0, text.size() - 3) : text);
-    env.Raise(&errStruct::constantError, 1);
+    if (!v.name.empty()) env.NoteUse(v.name);
+    return v;
 }
 
 }  // namespace
 
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses) {
-    Resolution v = Resolve(env, text, labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex, false);
+    return ResolveValue(env, ReadOperand(text), labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex);
+}
+
+ResolvedValue ResolveValue(const OperandEnv& env, const Operand& operand, LabelValue labels) {
+    const ValueProbe v = Resolve(env, operand, {labels});
     return {v.value, v.kind};
 }
 
 ResolvedValue ResolveDataValue(const OperandEnv& env, std::string_view text, uint32_t placeBytes) {
-    Resolution v = Resolve(env, text, LabelValue::Address, false);
-    // The sign that the shift of a high half keeps has no room in a place of
-    // 16 bits or less: there a half is its 16 bits.
-    if (v.halved && placeBytes < 4) v.value &= 0xFFFF;
+    const ValueProbe v = Resolve(env, ReadOperand(text), {LabelValue::Address, true, true, false, placeBytes});
     return {v.value, v.kind};
 }
 
-LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text) {
-    Resolution v = Resolve(env, text, LabelValue::WordIndex, true);
+LayoutValue ResolveLayoutValue(const OperandEnv& env, const Operand& operand) {
+    const ValueProbe v = Resolve(env, operand, {LabelValue::WordIndex, true, true, true});
     return {v.value, v.kind, v.deferred};
 }
 
-ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) {
-    if (text.empty()) return {};
-    if (auto number = ParseHexNumber(text)) return {true, static_cast<int32_t>(*number), kConstant, false};
-    if (const Symbol* symbol = symbols.Find(text)) return {true, symbol->value, symbol->kind, false};
-    if (SuffixOf(text) == Suffix::None) return {};
-    if (const Symbol* base = symbols.Find(text.substr(0, text.size() - 3))) return {true, base->value, base->kind, true};
-    return {false, 0, 0, true};
+ProbedValue TryResolveValue(const SymbolLookup& symbols, const Operand& operand) {
+    if (operand.token.empty()) return {};
+    const ValueProbe v = ProbeValue(symbols, 0, operand, {});
+    return {v.defined, v.value, v.kind, v.suffix != Suffix::None};
 }
 
 ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
@@ -144,9 +148,9 @@ ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
 
 int32_t ResolveShiftArgument(const SymbolLookup& symbols, errStruct& err, std::string_view text) {
     if (text.empty()) RaiseError(err, &errStruct::directiveError, 5, err.line, kBuildError);
-    if (auto number = ParseHexNumber(text)) return static_cast<int32_t>(*number);
-    if (const Symbol* symbol = symbols.Find(text)) return symbol->value;
-    RaiseError(err, &errStruct::directiveError, 4, err.line, kBuildError);
+    const ValueProbe v = ProbeValue(symbols, 0, text, {LabelValue::WordIndex, true, false});
+    if (!v.defined) RaiseError(err, &errStruct::directiveError, 4, err.line, kBuildError);
+    return v.value;
 }
 
 }  // namespace vexa

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "isa/operand.h"
 #include "isa/operand_env.h"
 #include "isa/token_chars.h"
 
@@ -65,9 +66,66 @@ inline bool IsEmptyNumber(std::string_view text) {
     return text.empty();
 }
 
-// The half a name asks for with its last 3 characters, when it is longer.
-enum class Suffix { None, Lo, Hi, Hd };
-Suffix SuffixOf(std::string_view text);
+// Reads an operand token once: a number, or a name and its suffix.
+inline Operand ReadOperand(std::string_view token) {
+    Operand operand{token};
+    if (auto number = ParseHexNumber(token)) {
+        operand.isNumber = true;
+        operand.number = *number;
+        operand.noDigits = IsEmptyNumber(token);
+    } else {
+        operand.suffix = SuffixOf(token);
+    }
+    return operand;
+}
+
+// A name as written: the symbol it names and the half its suffix asks for.
+// A name that is itself a symbol is that symbol, whatever it ends with;
+// otherwise a name that ends like a half names the half of its base name
+// (`symbol` is null when neither is defined).
+struct WrittenName {
+    std::string_view base;
+    Suffix suffix = Suffix::None;
+    const Symbol* symbol = nullptr;
+};
+WrittenName ReadWrittenName(const SymbolLookup& symbols, const Operand& operand);
+inline WrittenName ReadWrittenName(const SymbolLookup& symbols, std::string_view text) {
+    return ReadWrittenName(symbols, ReadOperand(text));
+}
+
+// What a label stands for in a value.
+enum class LabelValue : uint8_t {
+    WordIndex,      // its word index, whole or halved
+    HalvedAddress,  // its word index, or a half of its address with a suffix
+    Address,        // its address, whole or halved
+};
+
+// Which rules a place of a value reads its text by.
+struct ValueRule {
+    LabelValue labels = LabelValue::WordIndex;
+    bool numbers = true;          // a hexadecimal number is read as one
+    bool halves = true;           // a suffix names a half
+    bool deferVariables = false;  // a halved variable keeps its address, deferred
+    uint32_t placeBytes = 4;      // below 4, a half is its low 16 bits
+};
+
+// The value of a text by a rule; never throws. `name` is the symbol's name
+// as written, without a half's suffix (empty for a number).
+struct ValueProbe {
+    bool defined = false;    // a number or a known symbol
+    bool noDigits = false;   // a number without digits: "", "0x" or "-"
+    bool halved = false;     // the value is the half that a suffix asks for
+    bool deferred = false;   // a variable written with a suffix: not split yet
+    Suffix suffix = Suffix::None;
+    int32_t value = 0;
+    int32_t kind = kConstant;
+    std::string_view name;
+};
+ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, const Operand& operand, const ValueRule& rule);
+inline ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, std::string_view text,
+                             const ValueRule& rule) {
+    return ProbeValue(symbols, codeStart, ReadOperand(text), rule);
+}
 
 struct ResolvedValue {
     int32_t value = 0;
@@ -77,6 +135,7 @@ struct ResolvedValue {
 // Value of an operand; raises "Number syntax error" or "Constant name is not
 // define" with the kind and line of the environment.
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses);
+ResolvedValue ResolveValue(const OperandEnv& env, const Operand& operand, LabelValue labels);
 
 // A value of its own rather than an instruction's field: a patch or data
 // value that fills a place of `placeBytes` bytes. A label stands for its
@@ -89,7 +148,7 @@ struct LayoutValue {
     int32_t kind = 0;
     bool deferred = false;  // a variable written with a suffix: not split yet
 };
-LayoutValue ResolveLayoutValue(const OperandEnv& env, std::string_view text);
+LayoutValue ResolveLayoutValue(const OperandEnv& env, const Operand& operand);
 
 struct ProbedValue {
     bool resolved = false;
@@ -97,9 +156,13 @@ struct ProbedValue {
     int32_t kind = 0;
     bool suffix = false;  // no symbol by the whole name, which ends like a half
 };
-// Never throws. A name that is itself a symbol is that symbol; otherwise a
-// name with a suffix is looked up without it, and `suffix` is set.
-ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text);
+// ProbeValue with the rule of an instruction's field (labels as word
+// indexes); empty text is unresolved. `suffix` is set for a name that ends
+// like a half and is no symbol itself, defined or not.
+ProbedValue TryResolveValue(const SymbolLookup& symbols, const Operand& operand);
+inline ProbedValue TryResolveValue(const SymbolLookup& symbols, std::string_view text) {
+    return TryResolveValue(symbols, ReadOperand(text));
+}
 
 // Branch target: '@' marks an absolute address (kind 3).
 ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text);

@@ -56,9 +56,10 @@ struct LineParser {
     // variable, whole or halved, waits until its address is final.
     void PseudoValue(std::string_view text) {
         if (ctx.build) {
-            LayoutValue v = ResolveLayoutValue(env, text);
+            const Operand value = ReadOperand(text);
+            LayoutValue v = ResolveLayoutValue(env, value);
             if (v.deferred || v.kind == kVariable) {
-                MakePending(rec, text, kFixPseudoValue);
+                MakePending(rec, value, kFixPseudoValue);
                 return;
             }
             rec.op3 = PseudoValueField(env, row.kind, v.value);
@@ -83,16 +84,19 @@ struct LineParser {
     // A pseudo-instruction's target that names a label further down waits
     // for the code pass.
     void PseudoBranchTarget(std::string_view text) {
-        if (ctx.build && !text.empty() && text.front() != '@' && !TryResolveValue(env.symbols, text).resolved) {
-            MakePending(rec, text, kFixBranch);
-            return;
+        if (ctx.build && !text.empty() && text.front() != '@') {
+            const Operand target = ReadOperand(text);
+            if (!TryResolveValue(env.symbols, target).resolved) {
+                MakePending(rec, target, kFixBranch);
+                return;
+            }
         }
         rec.op3 = BranchTarget(text);
     }
 
-    static void MakePending(InstructionRecord& r, std::string_view text, uint8_t fixup) {
+    static void MakePending(InstructionRecord& r, const Operand& operand, uint8_t fixup) {
         r.pending = true;
-        r.symbol = text;
+        r.operand = operand;
         r.fixup = fixup;
         r.op3 = 0;
     }
@@ -124,15 +128,15 @@ struct LineParser {
         lui.regcount = 1;
         lui.op1 = rec.op2;
         lui.pending = rec.pending;
-        lui.symbol = rec.symbol;
+        lui.operand = rec.operand;
         lui.fixup = row.syntax == kShapePseudo ? kFixSplitAddress : kFixSplitValue;
     }
     void KnownSplit(int32_t v, bool isLi) {
         TwoWordForm();
         SplitValue(v, isLi, extra.op3, rec.op3);
     }
-    void PendingSplit(std::string_view text) {
-        MakePending(rec, text, kFixNone);
+    void PendingSplit(const Operand& operand) {
+        MakePending(rec, operand, kFixNone);
         TwoWordForm();
     }
 
@@ -213,7 +217,8 @@ bool LineParser::LoadStore() {
         rec.op2 = Register(offset.token);
         return false;
     }
-    LayoutValue v = ResolveLayoutValue(env, offset.token);
+    const Operand value = ReadOperand(offset.token);
+    LayoutValue v = ResolveLayoutValue(env, value);
     std::string_view base = Token();
     const bool baseGiven = !base.empty() || zeroStore;
     rec.op2 = baseGiven ? Register(base) : rec.op1;
@@ -224,11 +229,11 @@ bool LineParser::LoadStore() {
     // by the LUI: the two-word form addresses through at instead.
     if ((pendingAddress || large) && !baseGiven && IsStoreCode(row.code)) rec.op2 = kAt;
     if (pendingAddress) {
-        PendingSplit(offset.token);
+        PendingSplit(value);
         return true;
     }
     if (v.deferred) {
-        MakePending(rec, offset.token, kFixValue);
+        MakePending(rec, value, kFixValue);
         return false;
     }
     if (large) {
@@ -260,24 +265,25 @@ bool LineParser::LoadImmediate(std::string_view second) {
         if ((static_cast<uint32_t>(rec.op3) & 0xFFFF0000u) != 0) env.Raise(&errStruct::valueError, 4);
         return false;
     }
-    ProbedValue probe = TryResolveValue(env.symbols, text);
+    const Operand value = ReadOperand(text);
+    ProbedValue probe = TryResolveValue(env.symbols, value);
     const bool label = probe.resolved && probe.kind == kLabel;
     if (!baseGiven) rec.op2 = rec.op1;  // the two-word forms and suffixed values use the destination as base
     if ((!probe.resolved || label) && probe.suffix) {
-        MakePending(rec, text, kFixAddressValue);
+        MakePending(rec, value, kFixAddressValue);
         return false;
     }
     if (!probe.resolved || label) {
-        PendingSplit(text);
+        PendingSplit(value);
         return true;
     }
-    LayoutValue v = ResolveLayoutValue(env, text);
+    LayoutValue v = ResolveLayoutValue(env, value);
     if (v.kind == kVariable) {
         if (v.deferred) {
-            MakePending(rec, text, kFixAddressValue);
+            MakePending(rec, value, kFixAddressValue);
             return false;
         }
-        PendingSplit(text);
+        PendingSplit(value);
         return true;
     }
     if (v.value > 0xFFFF || v.value < -0x10000) {
@@ -349,12 +355,16 @@ bool LineParser::Pseudo() {
 
 void ResolveFixup(const OperandEnv& env, InstructionRecord& rec, InstructionRecord* low, const OperandContext& context) {
     if (!rec.pending) return;
-    const ResolvedValue v = ResolveValue(env, rec.symbol, false);
+    // LI and LA take a label's address: whole in their two words, a half of
+    // it with a suffix.
+    const LabelValue labels = rec.fixup == kFixSplitAddress   ? LabelValue::Address
+                              : rec.fixup == kFixAddressValue ? LabelValue::HalvedAddress
+                                                              : LabelValue::WordIndex;
+    const ResolvedValue v = ResolveValue(env, rec.operand, labels);
     switch (rec.fixup) {
         case kFixSplitValue:
         case kFixSplitAddress: {
-            int32_t value = v.value;
-            if (rec.fixup == kFixSplitAddress && v.kind == kLabel) value = static_cast<int32_t>(LabelAddress(env.codeStart, value));
+            const int32_t value = v.value;
             const bool isLi = low != nullptr && InstructionTable[low->index].kind == kPseudoLI;
             int32_t lowHalf = 0;
             SplitValue(value, isLi, rec.op3, lowHalf);
@@ -365,9 +375,6 @@ void ResolveFixup(const OperandEnv& env, InstructionRecord& rec, InstructionReco
             break;
         }
         case kFixBranch: rec.op3 = ComputeBranchOffset(env, v.value, v.kind, context.wordIndex, context.patchAddress); break;
-        case kFixAddressValue:
-            rec.op3 = v.kind == kLabel ? ResolveValue(env, rec.symbol, true).value : v.value;
-            break;
         case kFixPseudoValue: rec.op3 = PseudoValueField(env, InstructionTable[rec.index].kind, v.value); break;
         default: rec.op3 = v.value; break;
     }

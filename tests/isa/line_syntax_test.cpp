@@ -19,6 +19,31 @@ TEST(LineSyntax, ParseHexNumber) {
     for (const Case& c : cases) EXPECT_EQ(ParseHexNumber(c.text), c.value) << c.text;
 }
 
+// An operand is read once into what the value rules need: the number, a
+// number without digits (a syntax error, though it reads as 0), or the half
+// that a name's last three characters ask for.
+TEST(LineSyntax, ReadOperand) {
+    struct Case {
+        const char* token;
+        bool isNumber;
+        uint32_t number;
+        bool noDigits;
+        Suffix suffix;
+    } cases[] = {{"10", true, 0x10, false, Suffix::None},   {"0x", true, 0, true, Suffix::None},
+                 {"-", true, 0, true, Suffix::None},        {"", true, 0, true, Suffix::None},
+                 {"face", true, 0xFACE, false, Suffix::None}, {"k_lo", false, 0, false, Suffix::Lo},
+                 {"k_hi", false, 0, false, Suffix::Hi},     {"k_hd", false, 0, false, Suffix::Hd},
+                 {"_hd", false, 0, false, Suffix::None},    {"k_xx", false, 0, false, Suffix::None}};
+    for (const Case& c : cases) {
+        const Operand operand = ReadOperand(c.token);
+        EXPECT_EQ(operand.token, c.token);
+        EXPECT_EQ(operand.isNumber, c.isNumber) << c.token;
+        EXPECT_EQ(operand.number, c.number) << c.token;
+        EXPECT_EQ(operand.noDigits, c.noDigits) << c.token;
+        EXPECT_EQ(operand.suffix, c.suffix) << c.token;
+    }
+}
+
 TEST(LineSyntax, NextTokenSkipsSeparatorsAndStopsAtComments) {
     std::string_view line = "t0,$t1 (t2) ; t3";
     EXPECT_EQ(NextToken(line), "t0");
@@ -108,6 +133,58 @@ TEST_F(Resolve, TryResolveReportsSuffixes) {
     EXPECT_EQ(p.kind, kConstant);
     EXPECT_EQ(p.value, 0x12345678);
     EXPECT_EQ(Value("lbl_lo", true), 0x12345678);
+}
+
+// The one value rule read by the rules of each place: instruction fields
+// (labels as word indexes), layout values (a halved variable deferred), data
+// places (labels as addresses, a half of 16 bits below 4 bytes), shift
+// counts and pointer targets (whole names only).
+TEST_F(Resolve, EveryPlaceReadsTheHalvesRuleOnce) {
+    a.codeStart = 0x80010000;
+    a.DefineConstant("k", 0x12348000);
+    a.DefineLabel("lbl", 0x2000);  // at 0x80018000
+    a.DefineVariable("var", static_cast<int32_t>(0x80020000));
+    const ValueRule field{};
+    const ValueRule layout{LabelValue::WordIndex, true, true, true};
+    const ValueRule word{LabelValue::Address, true, true, false, 2};
+    const ValueRule dword{LabelValue::Address, true, true, false, 4};
+    const ValueRule shift{LabelValue::WordIndex, true, false};
+    const ValueRule pointer{LabelValue::Address, false, false};
+    struct Case {
+        const char* text;
+        const ValueRule* rule;
+        bool defined;
+        uint32_t value;
+        bool deferred;
+    } cases[] = {
+        {"k_hi", &field, true, 0x1235, false},
+        {"k_hi", &shift, false, 0, false},  // a shift count names a symbol whole
+        {"lbl_lo", &field, true, 0x2000, false},
+        {"lbl_hi", &dword, true, 0xFFFF8002, false},
+        {"lbl_hi", &word, true, 0x8002, false},
+        {"lbl", &pointer, true, 0x80018000, false},
+        {"lbl_lo", &pointer, false, 0, false},
+        {"10", &pointer, false, 0, false},  // a pointer target is a name, never a number
+        {"var_hi", &layout, true, 0x80020000, true},
+        {"var_hi", &field, true, 0xFFFF8002, false},
+        {"none_lo", &field, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        const ValueProbe v = ProbeValue(a.symbolTable, a.codeStart, c.text, *c.rule);
+        EXPECT_EQ(v.defined, c.defined) << c.text;
+        if (c.defined) {
+            EXPECT_EQ(static_cast<uint32_t>(v.value), c.value) << c.text;
+        }
+        EXPECT_EQ(v.deferred, c.deferred) << c.text;
+    }
+    // The probe of a field gives the half, as the field reads it.
+    EXPECT_EQ(TryResolveValue(a.symbolTable, "k_hd").value, 0x1234);
+    try {
+        ResolveShiftArgument(a.symbolTable, err, "k_lo");
+        ADD_FAILURE();
+    } catch (const errStruct& e) {
+        EXPECT_EQ(e.directiveError, 4);
+    }
 }
 
 TEST_F(Resolve, BranchTargetsAndShiftArguments) {

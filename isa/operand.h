@@ -1,0 +1,32 @@
+// One operand token as written, read once when it is cut: the token, which
+// is a view into its line and so gives its place, and what its text is, a
+// hexadecimal number or a name with the half that its suffix may ask for.
+// Which symbol a name stands for is known only once the symbols are.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vexa {
+
+// The half a name asks for with its last 3 characters, when it is longer.
+enum class Suffix : uint8_t { None, Lo, Hi, Hd };
+
+constexpr Suffix SuffixOf(std::string_view text) {
+    if (text.size() <= 3) return Suffix::None;
+    const std::string_view s = text.substr(text.size() - 3);
+    if (s == "_lo") return Suffix::Lo;
+    if (s == "_hi") return Suffix::Hi;
+    if (s == "_hd") return Suffix::Hd;
+    return Suffix::None;
+}
+
+struct Operand {
+    std::string_view token;  // as written (empty when the operand is missing)
+    uint32_t number = 0;     // the value of a number
+    bool isNumber = false;   // the number rules read the token (ParseHexNumber)
+    bool noDigits = false;   // a number without digits: "", "0x" or "-"
+    Suffix suffix = Suffix::None;  // a name's last 3 characters
+};
+
+}  // namespace vexa
