@@ -375,8 +375,11 @@ private slots:
                  d.InsertCodeBox(), d.ShowUserInfoBox(), d.InstructionField(), d.ReverseButton(), d.ForwardButton(),
                  d.CopyButton(), d.ClearButton(), d.InButton(), d.OutButton(), d.CompileButton(),
                  d.ClearInfoButton()}) {
+            // A closed menu may leave the window inactive for a while on a busy
+            // machine, and a control of an inactive window has no focus.
+            QVERIFY(w.ShowActive());
             control->setFocus();
-            QTRY_VERIFY(control->hasFocus());  // the window may take a moment to be active again after a menu
+            QTRY_VERIFY(control->hasFocus());
             QCOMPARE(MenuOpenedBy([&] { press(control); }), dialogMenu);
         }
         // The menu key reaches the console only as a context menu request,
