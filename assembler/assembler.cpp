@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "assembler/constant_names.h"
 #include "isa/instruction_table.h"
 #include "isa/registers_keywords.h"
 
@@ -32,24 +33,12 @@ SourcePlace PlaceIn(const SourceModule& module, const Statement& statement, std:
     return {module.StoreLine(statement), column, column + static_cast<int32_t>(std::max<size_t>(token.size(), 1))};
 }
 
-// The name tokens of a const or faddr line: names and values alternate,
-// separated by spaces and commas, up to the ';'.
+// Where a const or faddr line defines `name`.
 SourcePlace ConstantDefinition(const SourceModule& module, const Statement& statement, std::string_view name) {
     const std::string_view text = module.TextOf(statement);
-    bool namePosition = true;
-    size_t i = 0;
-    while (i < text.size() && text[i] != ';') {
-        if (text[i] == ' ' || text[i] == ',') {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != ';') ++end;
-        if (namePosition && text.substr(i, end - i) == name) return PlaceIn(module, statement, text, text.substr(i, end - i));
-        namePosition = !namePosition;
-        i = end;
-    }
-    return {};
+    const std::string_view found = FindConstantName(text, [name](std::string_view token) { return token == name; });
+    if (found.empty()) return {};
+    return PlaceIn(module, statement, text, found);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "assembler/assembler.h"
+#include "assembler/constant_names.h"
 #include "assembler/variable_index.h"
 #include "assembler/work_split.h"
 #include "isa/hex_text.h"
@@ -213,21 +214,12 @@ private:
         previous_ = &last_;
     }
 
-    // const and faddr: names and values alternate up to the ';'.
+    // const and faddr: each name defined.
     void ConstantNames(std::string_view text, int32_t line) {
-        bool namePosition = true;
-        size_t i = 0;
-        while (i < text.size() && text[i] != ';') {
-            if (text[i] == ' ' || text[i] == ',') {
-                ++i;
-                continue;
-            }
-            size_t end = i;
-            while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != ';') ++end;
-            if (namePosition) NameReadsAsNumber(text.substr(i, end - i), line, "constant");
-            namePosition = !namePosition;
-            i = end;
-        }
+        FindConstantName(text, [&](std::string_view name) {
+            NameReadsAsNumber(name, line, "constant");
+            return false;
+        });
     }
 
     // The variable a load or store names in its offset, when it is one.
