@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "isa/operand.h"
+
 namespace vexa::lsp {
 
 enum class TokenKind : uint8_t {
@@ -52,17 +54,10 @@ template <typename IsDefined>
 std::string_view NameOfUse(std::string_view text, IsDefined isDefined, bool& defined) {
     defined = isDefined(text);
     if (defined) return text;
-    if (text.size() > 3) {
-        const std::string_view suffix = text.substr(text.size() - 3);
-        if (suffix == "_lo" || suffix == "_hi" || suffix == "_hd") {
-            const std::string_view base = text.substr(0, text.size() - 3);
-            if (isDefined(base)) {
-                defined = true;
-                return base;
-            }
-        }
-    }
-    return text;
+    if (SuffixOf(text) == Suffix::None) return text;
+    const std::string_view base = text.substr(0, text.size() - 3);
+    defined = isDefined(base);
+    return defined ? base : text;
 }
 
 }  // namespace vexa::lsp
