@@ -5,6 +5,7 @@
 #include <thread>
 
 #ifdef __linux__
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -41,6 +42,25 @@ size_t UsableProcessors() {
     return std::thread::hardware_concurrency();
 }
 
+// Keeps a new helper off the processor the calling thread runs on. Left to
+// itself, the system often queues a new thread, and a woken one, on the
+// processor of the thread that started or woke it; there it waits until the
+// calling thread sleeps, which it does only once it has taken every item, so
+// that two processors work no faster than one.
+void KeepOffCaller(std::thread& helper) {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int caller = sched_getcpu();
+    if (caller < 0 || caller >= CPU_SETSIZE || sched_getaffinity(0, sizeof(set), &set) != 0) return;
+    CPU_CLR(caller, &set);
+    // Without another processor the helper keeps the caller's.
+    if (CPU_COUNT(&set) > 0) pthread_setaffinity_np(helper.native_handle(), sizeof(set), &set);
+#else
+    (void)helper;
+#endif
+}
+
 }  // namespace
 
 size_t ThreadsFor(size_t count) {
@@ -57,7 +77,9 @@ void WorkPool::StartHelpers() {
     helpersStarted_ = true;
     for (size_t t = 1; t < threads_; ++t) {
         try {
-            std::thread(Help, shared_).detach();
+            std::thread helper(Help, shared_);
+            KeepOffCaller(helper);
+            helper.detach();
         } catch (...) {
             // Fewer helpers: the others take what is left. Nothing may leave
             // here, for the job is posted and the started helpers use it.

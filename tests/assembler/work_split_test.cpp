@@ -11,6 +11,10 @@
 
 #include "assembler/work_split.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace vexa::test {
 namespace {
 
@@ -61,6 +65,40 @@ TEST(WorkPool, HelpersShareTheFirstJob) {
         failures);
     EXPECT_TRUE(otherThreadRan.load());
 }
+
+#ifdef __linux__
+// A helper may use every processor of the process but one, so that the
+// system cannot queue it behind the calling thread, which takes items until
+// none is left.
+TEST(WorkPool, AHelperKeepsOffOneProcessor) {
+    cpu_set_t processSet;
+    CPU_ZERO(&processSet);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(processSet), &processSet), 0);
+    if (CPU_COUNT(&processSet) < 2) GTEST_SKIP() << "one processor";
+    WorkPool pool(2);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> helperRan{false};
+    cpu_set_t helperSet;
+    CPU_ZERO(&helperSet);
+    std::vector<std::exception_ptr> failures;
+    pool.ForEachItem(
+        8,
+        [&](size_t) {
+            if (std::this_thread::get_id() != caller) {
+                if (!helperRan.exchange(true)) sched_getaffinity(0, sizeof(helperSet), &helperSet);
+                return;
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!helperRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        },
+        failures);
+    ASSERT_TRUE(helperRan.load());
+    cpu_set_t outside;
+    CPU_XOR(&outside, &helperSet, &processSet);
+    EXPECT_EQ(CPU_COUNT(&helperSet), CPU_COUNT(&processSet) - 1);
+    EXPECT_EQ(CPU_COUNT(&outside), 1);
+}
+#endif
 
 TEST(WorkPool, WorkAfterReleaseRunsOnTheCallingThread) {
     WorkPool pool(3);
