@@ -48,6 +48,52 @@ OffsetToken NextOffsetToken(std::string_view& line) {
     return result;
 }
 
+TypedOperand ReadTypedOperand(std::string_view token) {
+    TypedOperand typed;
+    if (token.empty()) {
+        typed.value = ReadOperand(token);  // a value that is missing reads as a number without digits
+        return typed;
+    }
+    if (token.front() == '@') {
+        typed.kind = OperandKind::Address;
+        typed.value = ReadOperand(token.substr(1));
+        return typed;
+    }
+    typed.value = ReadOperand(token);
+    typed.reg = RegisterNumber(token);
+    typed.kind = typed.reg >= 0 ? OperandKind::Register : typed.value.isNumber ? OperandKind::Number : OperandKind::Name;
+    return typed;
+}
+
+TypedOperand NextTypedOperand(std::string_view& line, std::string_view text, int32_t textColumn) {
+    const char* const before = line.data();
+    const std::string_view token = NextToken(line);
+    size_t open = 0;
+    while (open < line.size() && line[open] == ' ') ++open;
+    const bool offsetFirst = !token.empty() && open < line.size() && line[open] == '(';
+    const bool baseOnly = !offsetFirst && !token.empty() && token.data() > before && token.data()[-1] == '(';
+    if (!offsetFirst && !baseOnly) {
+        TypedOperand typed = ReadTypedOperand(token);
+        TokenPlace(text, textColumn, token, typed.column, typed.endColumn);
+        return typed;
+    }
+    // offset(base) or (base): one operand from the offset, or the '(', to the ')'.
+    TypedOperand typed;
+    typed.kind = OperandKind::OffsetBase;
+    if (offsetFirst) typed.value = ReadOperand(token);
+    typed.base = offsetFirst ? NextToken(line) : token;
+    typed.reg = RegisterNumber(typed.base);
+    const char* const first = offsetFirst ? token.data() : token.data() - 1;
+    const char* last = typed.base.data() + typed.base.size();
+    if (!line.empty() && line.front() == ')') {
+        ++last;
+        line.remove_prefix(1);
+    }
+    TokenPlace(text, textColumn, std::string_view(first, static_cast<size_t>(last - first)), typed.column,
+               typed.endColumn);
+    return typed;
+}
+
 WrittenName ReadWrittenName(const SymbolLookup& symbols, const Operand& operand) {
     const std::string_view text = operand.token;
     if (const Symbol* symbol = symbols.Find(text)) return {text, Suffix::None, symbol};
@@ -136,14 +182,15 @@ ProbedValue TryResolveValue(const SymbolLookup& symbols, const Operand& operand)
 }
 
 ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
-    if (!text.empty() && text.front() == '@') {
-        ResolvedValue v = ResolveValue(env, text.substr(1), false);
+    const TypedOperand target = ReadTypedOperand(text);
+    if (target.kind == OperandKind::Address) {
+        ResolvedValue v = ResolveValue(env, target.value, LabelValue::WordIndex);
         // The checks of the target that follow are about the whole token.
         env.Mark(text);
         if (v.kind != kConstant) env.Raise(&errStruct::directiveError, 17);
         return {v.value, kAbsoluteTarget};
     }
-    return ResolveValue(env, text, false);
+    return ResolveValue(env, target.value, LabelValue::WordIndex);
 }
 
 int32_t ResolveShiftArgument(const SymbolLookup& symbols, errStruct& err, std::string_view text) {

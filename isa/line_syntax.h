@@ -79,6 +79,15 @@ inline Operand ReadOperand(std::string_view token) {
     return operand;
 }
 
+// Reads an operand token once into its kind, its value and the register it
+// names; it has no place.
+TypedOperand ReadTypedOperand(std::string_view token);
+// Reads the next operand token of `line`, a view into `text` whose first
+// byte is at `textColumn` of its line (from 0), once: its kind, its value,
+// the register it names and its columns. A token followed by '(' and one
+// preceded by '(' read as offset(base); the view is advanced past the base.
+TypedOperand NextTypedOperand(std::string_view& line, std::string_view text, int32_t textColumn);
+
 // A name as written: the symbol it names and the half its suffix asks for.
 // A name that is itself a symbol is that symbol, whatever it ends with;
 // otherwise a name that ends like a half names the half of its base name

@@ -29,4 +29,25 @@ struct Operand {
     Suffix suffix = Suffix::None;  // a name's last 3 characters
 };
 
+// What an operand token is as written. A register name may also read as a
+// number ("a0"): the place of the operand in its instruction decides.
+enum class OperandKind : uint8_t {
+    Missing,     // no token
+    Number,      // a hexadecimal number, digits or not
+    Name,        // a symbol's name, with the half its suffix may ask for
+    Register,    // a register's name
+    Address,     // '@' and a value: an absolute target
+    OffsetBase,  // offset(base), or (base) alone
+};
+
+// An operand token read once into its kind, its value and its place.
+struct TypedOperand {
+    OperandKind kind = OperandKind::Missing;
+    Operand value;            // the value as read; of an Address the text after '@', of an OffsetBase the offset
+    int32_t reg = -1;         // the register a Register or the base of an OffsetBase names, or -1
+    std::string_view base;    // the base of an OffsetBase as written
+    int32_t column = 0;       // first column in its line (from 1); 0 when it has no place
+    int32_t endColumn = 0;    // the column past its last
+};
+
 }  // namespace vexa

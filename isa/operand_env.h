@@ -13,6 +13,26 @@
 
 namespace vexa {
 
+// The columns of `token` in `text`, whose first byte is at `textColumn` of
+// its line (from 0): the first column (from 1) and the one past the last,
+// when the token is a view into the text. A missing token takes one column
+// where it should have been.
+inline bool TokenPlace(std::string_view text, int32_t textColumn, std::string_view token, int32_t& column,
+                       int32_t& endColumn) {
+    const std::less<const char*> before;
+    if (text.data() == nullptr || before(token.data(), text.data()) ||
+        before(text.data() + text.size(), token.data() + token.size())) {
+        return false;
+    }
+    // The '$' that the token reader skips belongs to the token as written.
+    size_t start = static_cast<size_t>(token.data() - text.data());
+    const size_t end = start + token.size();
+    while (start > 0 && text[start - 1] == '$') --start;
+    column = textColumn + static_cast<int32_t>(start) + 1;
+    endColumn = column + static_cast<int32_t>(end == start ? 1 : end - start);
+    return true;
+}
+
 struct OperandEnv {
     const SymbolLookup& symbols;
     errStruct& err;
@@ -43,18 +63,7 @@ struct OperandEnv {
     }
     // The columns of `token` in its line, when it is a view into the text.
     bool PlaceOf(std::string_view token, int32_t& column, int32_t& endColumn) const {
-        const std::less<const char*> before;
-        if (text.data() == nullptr || before(token.data(), text.data()) ||
-            before(text.data() + text.size(), token.data() + token.size())) {
-            return false;
-        }
-        // The '$' that the token reader skips belongs to the token as written.
-        size_t start = static_cast<size_t>(token.data() - text.data());
-        const size_t end = start + token.size();
-        while (start > 0 && text[start - 1] == '$') --start;
-        column = textColumn + static_cast<int32_t>(start) + 1;
-        endColumn = column + static_cast<int32_t>(end == start ? 1 : end - start);
-        return true;
+        return TokenPlace(text, textColumn, token, column, endColumn);
     }
     // Notes that `name`, a view into the text, names a symbol.
     void NoteUse(std::string_view name) const {

@@ -44,6 +44,51 @@ TEST(LineSyntax, ReadOperand) {
     }
 }
 
+// Every operand token of a line is read once into its kind, its value, the
+// register it names and its columns, the '$' before a register and the
+// parentheses of offset(base) included.
+TEST(LineSyntax, NextTypedOperand) {
+    const std::string_view text = "t0, $sp, a0, k_lo, @80010000, 8(sp), (a0), -4 (t1), x";
+    struct Case {
+        OperandKind kind;
+        std::string_view token;  // the value's token
+        bool isNumber;
+        uint32_t number;
+        Suffix suffix;
+        int32_t reg;
+        std::string_view base;
+        int32_t column;
+        int32_t endColumn;
+    } cases[] = {
+        {OperandKind::Register, "t0", false, 0, Suffix::None, 8, "", 6, 8},
+        {OperandKind::Register, "sp", false, 0, Suffix::None, 29, "", 10, 13},
+        {OperandKind::Register, "a0", true, 0xA0, Suffix::None, 4, "", 15, 17},
+        {OperandKind::Name, "k_lo", false, 0, Suffix::Lo, -1, "", 19, 23},
+        {OperandKind::Address, "80010000", true, 0x80010000, Suffix::None, -1, "", 25, 34},
+        {OperandKind::OffsetBase, "8", true, 8, Suffix::None, 29, "sp", 36, 41},
+        {OperandKind::OffsetBase, "", false, 0, Suffix::None, 4, "a0", 43, 47},
+        {OperandKind::OffsetBase, "-4", true, 0xFFFFFFFC, Suffix::None, 9, "t1", 49, 56},
+        {OperandKind::Name, "x", false, 0, Suffix::None, -1, "", 58, 59},
+        {OperandKind::Missing, "", true, 0, Suffix::None, -1, "", 59, 60},
+    };
+    std::string_view line = text;
+    for (const Case& c : cases) {
+        const TypedOperand operand = NextTypedOperand(line, text, 5);
+        EXPECT_EQ(operand.kind, c.kind) << c.token;
+        EXPECT_EQ(operand.value.token, c.token);
+        EXPECT_EQ(operand.value.isNumber, c.isNumber) << c.token;
+        EXPECT_EQ(operand.value.number, c.number) << c.token;
+        EXPECT_EQ(operand.value.suffix, c.suffix) << c.token;
+        EXPECT_EQ(operand.reg, c.reg) << c.token;
+        EXPECT_EQ(operand.base, c.base) << c.token;
+        EXPECT_EQ(operand.column, c.column) << c.token;
+        EXPECT_EQ(operand.endColumn, c.endColumn) << c.token;
+    }
+    // A token that is a view into another text has no place.
+    std::string_view other = "t1";
+    EXPECT_EQ(NextTypedOperand(other, text, 5).column, 0);
+}
+
 TEST(LineSyntax, NextTokenSkipsSeparatorsAndStopsAtComments) {
     std::string_view line = "t0,$t1 (t2) ; t3";
     EXPECT_EQ(NextToken(line), "t0");
