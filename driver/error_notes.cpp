@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "isa/ascii_case.h"
 #include "isa/line_syntax.h"
 #include "isa/registers_keywords.h"
 
@@ -36,14 +37,6 @@ std::string Quoted(std::string_view text) {
     quoted.append(text);
     quoted += '\'';
     return quoted;
-}
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
 }
 
 // "'a'", "'a' or 'b'", "'a', 'b' or 'c'".
@@ -101,7 +94,7 @@ std::vector<DiagnosticNote> ErrorNotes(const Diagnostic& error, const errStruct&
         // A register name made of hexadecimal digits, where a number was meant.
         notes.push_back(Here(error, Quoted(subject) + " is read as the register " + std::string(subject) +
                                         ", not as a number; write 0" + std::string(subject) + " for the number " +
-                                        Upper(subject)));
+                                        UpperAscii(subject)));
     } else if ((id == "constant-1" || id == "directive-3") && !subject.empty()) {
         notes.push_back(Here(error, NotDefined(subject, symbols)));
     } else if (id == "constant-2" || id == "constant-3" || id == "variable-1") {

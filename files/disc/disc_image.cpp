@@ -17,24 +17,23 @@
 
 #include "files/disc/sector_codes.h"
 #include "files/paths.h"
+#include "isa/ascii_case.h"
 
 namespace vexa::disc {
 namespace {
 
-constexpr uint32_t kIsoSectorSize = 2048;
+constexpr uint32_t kIsoSectorSize = kUserDataSize;
 // Offsets in an ISO 9660 directory record.
 constexpr uint32_t kRecordExtent = 2;
 constexpr uint32_t kRecordSize = 10;
 constexpr uint32_t kRecordNameLength = 32;
 constexpr uint32_t kRecordName = 33;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Upper case, '/' separators, one leading '/', no version.
 std::string NormalisedPath(std::string_view path) {
     std::string out = "/";
     for (char c : path) {
-        c = c == '\\' ? '/' : Upper(c);
+        c = c == '\\' ? '/' : UpperAscii(c);
         if (c == '/' && out.back() == '/') continue;
         out.push_back(c);
     }
@@ -136,7 +135,7 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
     format_ = ImageFormat::Iso;
     if (path.size() >= 4) {
         std::string extension;
-        for (char c : path.substr(path.size() - 4)) extension.push_back(Upper(c));
+        for (char c : path.substr(path.size() - 4)) extension.push_back(UpperAscii(c));
         if (extension == ".CUE") format_ = ImageFormat::Cue;
         if (extension == ".BIN") format_ = ImageFormat::RawBin;
     }
@@ -271,14 +270,14 @@ std::string DiscImage::BootPath(std::string& reason) const {
         if (equals == std::string_view::npos) continue;
         std::string key;
         for (char c : line.substr(0, equals)) {
-            if (c != ' ' && c != '\t') key.push_back(Upper(c));
+            if (c != ' ' && c != '\t') key.push_back(UpperAscii(c));
         }
         if (key != "BOOT") continue;
         std::string_view value = line.substr(equals + 1);
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
         std::string device;
-        for (char c : value.substr(0, std::min<size_t>(value.size(), 6))) device.push_back(Upper(c));
+        for (char c : value.substr(0, std::min<size_t>(value.size(), 6))) device.push_back(UpperAscii(c));
         if (device == "CDROM:") value.remove_prefix(6);
         const std::string boot = NormalisedPath(value);
         if (boot == "/") break;

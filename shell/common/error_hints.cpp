@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "isa/ascii_case.h"
 #include "isa/hex_text.h"
 #include "isa/instruction_table.h"
 #include "isa/registers_keywords.h"
@@ -41,22 +42,6 @@ bool StartsWith(const std::vector<std::string>& ids, std::string_view prefix) {
 // The words hold no space, so the mnemonic lookup sees the whole word.
 bool IsMnemonic(std::string_view name) { return FindMnemonic(name) != kEndMarkerIndex; }
 
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // The words of the line before its comment, split at blanks, commas and parentheses.
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
@@ -91,7 +76,7 @@ void MnemonicHints(std::string_view mnemonic, std::vector<std::string>& hints) {
             return;
         }
     }
-    const std::string upper = Upper(mnemonic);
+    const std::string upper = UpperAscii(mnemonic);
     if (upper != mnemonic && IsMnemonic(upper)) {
         hints.push_back("mnemonics are upper case: write " + upper + " for " + Quoted(mnemonic));
     }
@@ -115,8 +100,8 @@ void RegisterHints(const std::vector<std::string_view>& operands, std::vector<st
         }
         if (!meant.empty()) {
             hints.push_back(Quoted(word) + " is not a register name here; write " + meant);
-        } else if (RegisterNumber(Lower(name)) >= 0) {
-            hints.push_back("register names are lower case: write " + Lower(name) + " for " + Quoted(word));
+        } else if (RegisterNumber(LowerAscii(name)) >= 0) {
+            hints.push_back("register names are lower case: write " + LowerAscii(name) + " for " + Quoted(word));
         }
     }
 }
