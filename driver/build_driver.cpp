@@ -8,6 +8,7 @@
 #include "files/source_loader.h"
 #include "files/output_writer.h"
 #include "files/project_list.h"
+#include "isa/ascii_case.h"
 
 namespace vexa {
 
@@ -16,12 +17,7 @@ bool HasExtension(std::string_view path, std::string_view upperExtension) {
     if (dot == std::string_view::npos) return false;
     std::string_view extension = path.substr(dot + 1);
     if (extension.size() != upperExtension.size()) return false;
-    for (size_t i = 0; i < extension.size(); ++i) {
-        char c = extension[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upperExtension[i]) return false;
-    }
-    return true;
+    return UpperAscii(extension) == upperExtension;
 }
 
 BuildMode ModeOf(std::string_view inputPath) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "isa/ascii_case.h"
 #include "isa/instruction_table.h"
 #include "isa/operand_rules.h"
 #include "isa/word_encoder.h"
@@ -17,10 +18,7 @@ uint32_t AssembleSingleInstruction(std::string_view typedText) {
     const size_t start = typedText.find_first_not_of(' ');
     const std::string_view text = start == std::string_view::npos ? std::string_view{} : typedText.substr(start);
     if (text.empty()) env.Raise(&errStruct::fileError, 1);
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string upper = UpperAscii(text);
     const uint32_t index = FindMnemonic(upper);
     if (index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
     const std::string_view operands = OperandsAfterMnemonic(text);
