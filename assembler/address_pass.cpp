@@ -99,7 +99,7 @@ void AddressPass(Assembler& a) {
             const std::string_view text = module.TextOf(statement);
             a.err.column = statement.column + 1;
             a.err.endColumn = a.err.column + static_cast<int32_t>(InstructionTable[statement.index].name.size());
-            const OperandEnv env{a.symbolTable, a.err, line,         a.codeStart,
+            const OperandEnv env{a.symbolTable, a.err, line,         a.layout.codeStart,
                                  kBuildError,   text,  statement.textColumn, a.keepUses ? &module.uses : nullptr};
             InstructionRecord record;
             InstructionRecord lui;

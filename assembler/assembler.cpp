@@ -150,13 +150,7 @@ void Assembler::ResetAssembler() {
     extraWords = 0;
     labelCount = 0;
     instructionLines = 0;
-    codeStart = 0;
-    fileIndex = kDefaultFileIndex;
-    variablesStart = 0;
-    codeLimit = 0;
-    variablesLimit = 0;
-    variablesSize = 0;
-    codeStartGiven = variablesStartGiven = fileIndexGiven = codeLimitGiven = variablesLimitGiven = false;
+    layout = {};
     if (sharedMode != 0) sharedMode = 1;
 }
 

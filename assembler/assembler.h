@@ -14,6 +14,7 @@
 
 #include "assembler/byte_buffer.h"
 #include "assembler/file_access.h"
+#include "assembler/layout.h"
 #include "assembler/records.h"
 #include "assembler/statement.h"
 #include "assembler/symbol_table.h"
@@ -24,9 +25,6 @@
 #include "isa/instruction_record.h"
 
 namespace vexa {
-
-// RAM address that offset 0 of the file stands for when no file_index is given.
-constexpr uint32_t kDefaultFileIndex = 0xF800;
 
 class Assembler {
 public:
@@ -78,18 +76,8 @@ public:
     std::vector<PointerInitRecord> pointerInits;
     std::vector<PatchRecord> patches;
 
-    // Layout settings.
-    uint32_t codeStart = 0;
-    uint32_t fileIndex = kDefaultFileIndex;
-    uint32_t variablesStart = 0;
-    uint32_t codeLimit = 0;
-    uint32_t variablesLimit = 0;
-    uint32_t variablesSize = 0;
-    bool codeStartGiven = false;
-    bool variablesStartGiven = false;
-    bool fileIndexGiven = false;
-    bool codeLimitGiven = false;
-    bool variablesLimitGiven = false;
+    // Where the code and the variables go; final once the passes have run.
+    Layout layout;
 
     // Counts of the address pass: two-word lines and labels taken off lines;
     // the finalisation of ptci patches numbers its words from them.
@@ -146,12 +134,5 @@ std::string StatementLine(const Assembler& a, int32_t storeLine);
 // Every use of a symbol that the passes noted (Assembler::keepUses), each
 // once, by store line and column.
 std::vector<SymbolUse> SymbolUses(const Assembler& a);
-
-// An address without its segment bits.
-constexpr uint32_t PlainAddress(uint32_t address) { return address & 0x0FFFFFFFu; }
-
-// No variables start was given, or one that is 0 without its segment bits:
-// the variables follow the code.
-constexpr bool VariablesFollowCode(const Assembler& a) { return PlainAddress(a.variablesStart) == 0; }
 
 }  // namespace vexa

@@ -149,7 +149,7 @@ struct CodeWriter {
         delay.MarkLoad(err);
         err.column = column + 1;
         err.endColumn = err.column + std::max<int32_t>(length, 1);
-        const OperandEnv env{a.symbolTable, err, module.StoreLine(moduleLine), a.codeStart, kBuildError};
+        const OperandEnv env{a.symbolTable, err, module.StoreLine(moduleLine), a.layout.codeStart, kBuildError};
         env.ThrowMarked(kBuildError);
     }
 
@@ -206,7 +206,7 @@ struct CodeWriter {
         const WordPlace here = PlaceOf(statement);
         ClearLineMarks(err);
         PlaceAtStatement(err, here);
-        const OperandEnv env{a.symbolTable, err,  line,  a.codeStart,
+        const OperandEnv env{a.symbolTable, err,  line,  a.layout.codeStart,
                              kBuildError,   text, statement.textColumn, a.keepUses ? &uses : nullptr};
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
@@ -275,7 +275,7 @@ void CodePass(Assembler& a) {
     const size_t words = a.instructionLines + a.extraWords;
     // Room for the variables too, which a new image appends when they
     // follow the code. Every byte of the code is written below.
-    a.codeBytes.SetUnwritten(4 * words, 4 * words + a.variablesSize);
+    a.codeBytes.SetUnwritten(4 * words, 4 * words + a.layout.variablesSize);
     a.wordLines.clear();
     if (a.keepWordLines) a.wordLines.assign(words, 0);
     const std::vector<EnteringLoad> entering = EnteringLoads(a);

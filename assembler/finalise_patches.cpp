@@ -62,7 +62,7 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
     const uint32_t codeSkipped = a.lineCount - a.instructionLines + a.labelCount;
     const int32_t word = line - static_cast<int32_t>(codeSkipped) + static_cast<int32_t>(a.extraWords);
     const OperandContext context = BuildContext(word, patch.address);
-    const OperandEnv env{a.symbolTable, a.err,           line,           a.codeStart,
+    const OperandEnv env{a.symbolTable, a.err,           line,           a.layout.codeStart,
                          kBuildError,   patch.text, patch.textColumn, UsesOfLine(a, line)};
 
     // As the address pass: a record for pseudo-instruction and load/store
@@ -113,7 +113,7 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
 void FinalisePatches(Assembler& a) {
     for (PatchRecord& patch : a.patches) {
         const int32_t line = patch.line;
-        const OperandEnv env{a.symbolTable, a.err,           line,           a.codeStart,
+        const OperandEnv env{a.symbolTable, a.err,           line,           a.layout.codeStart,
                              kBuildError,   patch.text, patch.textColumn, UsesOfLine(a, line)};
         std::string_view text(patch.text);
         ResolvedValue address = ResolveValue(env, NextToken(text), false);

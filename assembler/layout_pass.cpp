@@ -18,7 +18,7 @@ constexpr size_t kPathLimit = 260;
 constexpr std::array<uint32_t, 7> kPatchTypes = {kPatchInstruction, kPatchByte, kPatchWord, kPatchDword,
                                                  kPatchFill,        kPatchString, kPatchFile};
 
-struct Layout {
+struct DirectiveLine {
     Assembler& a;
     std::string_view text;  // the line after the keyword
     int32_t line;
@@ -28,7 +28,7 @@ struct Layout {
     [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { a.Raise(field, code, line); }
     std::vector<SymbolUse>* uses;  // of the module, when the uses are kept
 
-    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError, whole, textColumn, uses}; }
+    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.layout.codeStart, kBuildError, whole, textColumn, uses}; }
     // Makes the token, a view into the text, the place of the next error.
     void Mark(std::string_view token) const { Env().MarkAlways(token); }
     SourcePlace PlaceOf(std::string_view token) const {
@@ -91,7 +91,7 @@ struct Layout {
                           uint32_t value = static_cast<uint32_t>(ResolveDataValue(Env(), token, size).value);
                           if (value > maximum) Fail(&errStruct::valueError, 3);
                           a.variables.push_back({name, value, {}, size, size, line, at.column, at.endColumn});
-                          a.variablesSize += size;
+                          a.layout.variablesSize += size;
                       });
     }
 
@@ -127,7 +127,7 @@ struct Layout {
             uint32_t size = static_cast<uint32_t>(value.size() + 1);
             const SourcePlace at = PlaceOf(name);
             a.variables.push_back({name, 0, std::string(value), kStringVariable, size, line, at.column, at.endColumn});
-            a.variablesSize += size;
+            a.layout.variablesSize += size;
         });
     }
 
@@ -157,58 +157,59 @@ struct Layout {
     }
 
     void CodeStart() {
-        if (a.codeStartGiven) Fail(&errStruct::directiveError, 12);
-        a.codeStartGiven = true;
+        if (a.layout.codeStartGiven) Fail(&errStruct::directiveError, 12);
+        a.layout.codeStartGiven = true;
         auto value = Argument(NextToken(text));
         if (!value) {
-            a.codeStart = 0x10000;
+            a.layout.codeStart = 0x10000;
             return;
         }
-        a.codeStart = *value;
-        if (!IsInPsxRam(a.codeStart)) Fail(&errStruct::layoutError, 4);
-        if (a.codeStart % 4 != 0) Fail(&errStruct::evenError, 1);
+        a.layout.codeStart = *value;
+        if (!IsInPsxRam(a.layout.codeStart)) Fail(&errStruct::layoutError, 4);
+        if (a.layout.codeStart % 4 != 0) Fail(&errStruct::evenError, 1);
     }
 
     void VariablesStart() {
-        if (a.variablesStartGiven) Fail(&errStruct::layoutError, 8);
-        a.variablesStartGiven = true;
+        if (a.layout.variablesStartGiven) Fail(&errStruct::layoutError, 8);
+        a.layout.variablesStartGiven = true;
         std::string_view argument = NextToken(text);
         if (a.sharedMode == 1 && argument == "shared") {
-            if (a.variablesLimitGiven) Fail(&errStruct::layoutError, 9);
+            if (a.layout.variablesLimitGiven) Fail(&errStruct::layoutError, 9);
             if (a.sharedAddress == -1) Fail(&errStruct::layoutError, 1);
-            a.variablesStart = static_cast<uint32_t>(a.sharedAddress);
+            a.layout.variablesStart = static_cast<uint32_t>(a.sharedAddress);
             if (a.sharedLimitSet) {
-                a.variablesLimitGiven = true;
-                a.variablesLimit = static_cast<uint32_t>(a.sharedRemaining);
+                a.layout.variablesLimitGiven = true;
+                a.layout.variablesLimit = static_cast<uint32_t>(a.sharedRemaining);
             }
             a.sharedMode = 2;
         } else if (auto value = Argument(argument)) {
-            a.variablesStart = *value;
+            a.layout.variablesStart = *value;
         }
-        if (!IsInPsxRam(a.variablesStart)) Fail(&errStruct::layoutError, 3);
+        if (!IsInPsxRam(a.layout.variablesStart)) Fail(&errStruct::layoutError, 3);
     }
 
     void CodeLimit() {
-        if (a.codeLimitGiven) Fail(&errStruct::directiveError, 13);
-        a.codeLimitGiven = true;
-        if (auto value = Argument(NextToken(text))) a.codeLimit = *value;
+        if (a.layout.codeLimitGiven) Fail(&errStruct::directiveError, 13);
+        a.layout.codeLimitGiven = true;
+        if (auto value = Argument(NextToken(text))) a.layout.codeLimit = *value;
     }
 
     void VariablesLimit() {
         if (a.sharedMode == 2) Fail(&errStruct::layoutError, 10);
-        if (a.variablesLimitGiven) Fail(&errStruct::layoutError, 7);
-        a.variablesLimitGiven = true;
-        if (auto value = Argument(NextToken(text))) a.variablesLimit = *value;
+        if (a.layout.variablesLimitGiven) Fail(&errStruct::layoutError, 7);
+        a.layout.variablesLimitGiven = true;
+        if (auto value = Argument(NextToken(text))) a.layout.variablesLimit = *value;
     }
 
     void FileIndex() {
-        if (a.fileIndexGiven) Fail(&errStruct::directiveError, 8);
-        a.fileIndexGiven = true;
+        if (a.layout.fileIndexGiven) Fail(&errStruct::directiveError, 8);
+        a.layout.fileIndexGiven = true;
+        a.layout.fileIndexLine = line;
         auto value = Argument(NextToken(text));
         if (!value) return;
-        a.fileIndex = PlainAddress(*value);
-        if (a.fileIndex % 4 != 0) Fail(&errStruct::evenError, 2);
-        if (!IsInPsxRam(a.fileIndex)) Fail(&errStruct::layoutError, 5);
+        a.layout.fileIndex = PlainAddress(*value);
+        if (a.layout.fileIndex % 4 != 0) Fail(&errStruct::evenError, 2);
+        if (!IsInPsxRam(a.layout.fileIndex)) Fail(&errStruct::layoutError, 5);
     }
 };
 
@@ -231,13 +232,13 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
             a.err.endColumn = a.err.column + (statement.index < KeywordTable.size()
                                                   ? static_cast<int32_t>(KeywordTable[statement.index].size())
                                                   : 1);
-            Layout layout{a, text, line, text, statement.textColumn, a.keepUses ? &module.uses : nullptr};
+            DirectiveLine reader{a, text, line, text, statement.textColumn, a.keepUses ? &module.uses : nullptr};
             switch (statement.index) {
                 case kConst:
-                case kFaddr: layout.Constants(); break;
-                case kByte: layout.NumericVariables(1, 0xFF); break;
-                case kWord: layout.NumericVariables(2, 0xFFFF); break;
-                case kDword: layout.NumericVariables(4, 0xFFFFFFFF); break;
+                case kFaddr: reader.Constants(); break;
+                case kByte: reader.NumericVariables(1, 0xFF); break;
+                case kWord: reader.NumericVariables(2, 0xFFFF); break;
+                case kDword: reader.NumericVariables(4, 0xFFFFFFFF); break;
                 case kPtci:
                 case kPtcb:
                 case kPtcw:
@@ -254,15 +255,15 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
                         a.patches.push_back(std::move(patch));
                     }
                     break;
-                case kString: layout.Strings(); break;
+                case kString: reader.Strings(); break;
                 case kGetAdr: a.pointerInits.push_back({text, line, statement.textColumn}); break;
-                case kCodeStart: layout.CodeStart(); break;
-                case kVariables: layout.VariablesStart(); break;
-                case kCodeLimit: layout.CodeLimit(); break;
-                case kVariablesLimit: layout.VariablesLimit(); break;
-                case kFileIndex: layout.FileIndex(); break;
-                case kUserInfo: layout.UserInfo(userInfo); break;
-                case kBinc: layout.IncludedFiles(); break;
+                case kCodeStart: reader.CodeStart(); break;
+                case kVariables: reader.VariablesStart(); break;
+                case kCodeLimit: reader.CodeLimit(); break;
+                case kVariablesLimit: reader.VariablesLimit(); break;
+                case kFileIndex: reader.FileIndex(); break;
+                case kUserInfo: reader.UserInfo(userInfo); break;
+                case kBinc: reader.IncludedFiles(); break;
                 default: break;
             }
         }
@@ -280,16 +281,16 @@ static uint32_t CodeWordsSoFar(const Assembler& a, bool final) {
 }
 
 void PlaceVariables(Assembler& a, bool final) {
-    const uint32_t codeEnd = LabelAddress(a.codeStart, static_cast<int32_t>(CodeWordsSoFar(a, final)));
+    const uint32_t codeEnd = LabelAddress(a.layout.codeStart, static_cast<int32_t>(CodeWordsSoFar(a, final)));
     if (!final) {
         for (VariableRecord& file : a.includedFiles) {
-            a.variablesSize += file.size;
+            a.layout.variablesSize += file.size;
             a.variables.push_back(std::move(file));
         }
         a.includedFiles.clear();
     }
-    const bool elsewhere = !VariablesFollowCode(a);
-    uint32_t address = final && elsewhere ? a.variablesStart : codeEnd;
+    const bool elsewhere = !a.layout.VariablesFollowCode();
+    uint32_t address = final && elsewhere ? a.layout.variablesStart : codeEnd;
     for (const VariableRecord& v : a.variables) {
         if (!final && a.LookupSymbol(v.name)) {
             a.err.name.assign(v.name);

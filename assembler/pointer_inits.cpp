@@ -29,7 +29,7 @@ struct PointerLine {
     [[noreturn]] void Fail(int32_t code) { a.Raise(&errStruct::directiveError, code, line); }
     // Makes the part, a view into the text, the place of the next error.
     void Mark(std::string_view part) {
-        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, whole, textColumn};
+        const OperandEnv env{a.symbolTable, a.err, line, a.layout.codeStart, kBuildError, whole, textColumn};
         env.MarkAlways(part);
     }
     void More() { a.RequireMore(text, line); }
@@ -75,7 +75,7 @@ struct PointerLine {
 
     // A target is a symbol named whole; a label stands for its address.
     int32_t TargetValue(std::string_view target) {
-        const ValueProbe v = ProbeValue(a.symbolTable, a.codeStart, target, {LabelValue::Address, false, false});
+        const ValueProbe v = ProbeValue(a.symbolTable, a.layout.codeStart, target, {LabelValue::Address, false, false});
         if (!v.defined) {
             Mark(target);
             a.err.subject.assign(target);

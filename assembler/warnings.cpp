@@ -246,7 +246,7 @@ private:
 
     // The value of a symbol named whole, a label standing for its address.
     bool Value(std::string_view name, uint32_t& value) const {
-        const ValueProbe probe = ProbeValue(a_.symbolTable, a_.codeStart, name, {LabelValue::Address, true, false});
+        const ValueProbe probe = ProbeValue(a_.symbolTable, a_.layout.codeStart, name, {LabelValue::Address, true, false});
         if (!probe.defined || probe.name.empty()) return false;
         value = static_cast<uint32_t>(probe.value);
         return true;
@@ -304,15 +304,15 @@ private:
 
     // Variables placed over the code that is written before them.
     void VariablesOverCode() {
-        if (VariablesFollowCode(a_) || a_.variablesSize == 0 || a_.codeWordCount == 0) return;
-        const uint32_t codeBegin = PlainAddress(a_.codeStart);
+        if (a_.layout.VariablesFollowCode() || a_.layout.variablesSize == 0 || a_.codeWordCount == 0) return;
+        const uint32_t codeBegin = PlainAddress(a_.layout.codeStart);
         const uint32_t codeEnd = codeBegin + 4u * a_.codeWordCount;
-        const uint32_t varBegin = PlainAddress(a_.variablesStart);
-        const uint32_t varEnd = varBegin + a_.variablesSize;
+        const uint32_t varBegin = PlainAddress(a_.layout.variablesStart);
+        const uint32_t varEnd = varBegin + a_.layout.variablesSize;
         if (varBegin >= codeEnd || codeBegin >= varEnd) return;
-        Add(-1, "the variables at 0x" + Address(a_.variablesStart) + " to 0x" + Address(a_.variablesStart + a_.variablesSize) +
-                    " lie over the code at 0x" + Address(a_.codeStart) + " to 0x" +
-                    Address(a_.codeStart + 4u * a_.codeWordCount) + ", and are written over it");
+        Add(-1, "the variables at 0x" + Address(a_.layout.variablesStart) + " to 0x" + Address(a_.layout.variablesStart + a_.layout.variablesSize) +
+                    " lie over the code at 0x" + Address(a_.layout.codeStart) + " to 0x" +
+                    Address(a_.layout.codeStart + 4u * a_.codeWordCount) + ", and are written over it");
     }
 
     const Assembler& a_;

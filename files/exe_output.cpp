@@ -7,7 +7,6 @@
 #include "assembler/assembler.h"
 #include "files/little_endian.h"
 #include "isa/hex_text.h"
-#include "isa/registers_keywords.h"
 
 namespace vexa {
 namespace {
@@ -36,18 +35,6 @@ uint32_t TextSizeOffset() {
 
 std::string Hex8(uint32_t value) { return FormatHexWord(value, true); }
 
-// Store line of the file_index directive, or -1.
-int32_t FileIndexLine(const Assembler& a) {
-    for (const SourceModule& module : a.modules) {
-        for (const Statement& statement : module.statements) {
-            if (statement.kind == StatementKind::Directive && statement.index == kFileIndex) {
-                return module.StoreLine(statement);
-            }
-        }
-    }
-    return -1;
-}
-
 // The loaded area for `bytes` from `tAddr`: whole pages, all of them in RAM.
 uint64_t LoadedSize(Assembler& a, uint32_t tAddr, uint64_t bytes) {
     const uint64_t size = RoundUpToPages(bytes);
@@ -56,7 +43,7 @@ uint64_t LoadedSize(Assembler& a, uint32_t tAddr, uint64_t bytes) {
 }
 
 void RequireCodeStart(Assembler& a) {
-    if (!a.codeStartGiven) a.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
+    if (!a.layout.codeStartGiven) a.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
 }
 
 }  // namespace
@@ -64,8 +51,8 @@ void RequireCodeStart(Assembler& a) {
 std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view image) {
     RequireCodeStart(a);
     PsxExeHeader h;
-    h.tAddr = a.codeStart;
-    h.pc0 = a.codeStart;
+    h.tAddr = a.layout.codeStart;
+    h.pc0 = a.layout.codeStart;
     // An empty build still loads one page, so that the header stays consistent.
     const uint64_t size = LoadedSize(a, h.tAddr, std::max<uint64_t>(image.size(), 1));
     if (!IsPsxUserRange(h.tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kCodeOverKernel);
@@ -74,7 +61,7 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view
         const Symbol* symbol = a.LookupSymbol(options.entryLabel);
         a.err.name = options.entryLabel;
         if (!symbol || symbol->kind != kLabel) a.RaiseNoLine(&errStruct::directiveError, kEntryNotLabel);
-        h.pc0 = LabelAddress(a.codeStart, symbol->value);
+        h.pc0 = LabelAddress(a.layout.codeStart, symbol->value);
         // The entry must be one of the code words, not the variables after
         // them, the zero bytes that fill the last page or what lies beyond.
         if (symbol->value < 0 || static_cast<uint32_t>(symbol->value) >= a.codeWordCount) {
@@ -107,25 +94,24 @@ ExeTarget BeginExeInsert(Assembler& a, std::string_view outputPath,
 
     // Any other file index would put the code where the loader does not
     // load what was assembled for its address, or over the header.
+    const Layout& layout = a.layout;
     const uint32_t headerIndex = PsxExeFileIndex(h.tAddr);
-    if (!a.fileIndexGiven) {
-        a.fileIndex = headerIndex;
-    } else if (a.fileIndex != headerIndex) {
-        a.err.reason = std::string(outputPath) + ": file_index " + Hex8(a.fileIndex) + " is not " + Hex8(headerIndex) +
+    if (layout.fileIndexGiven && layout.fileIndex != headerIndex) {
+        a.err.reason = std::string(outputPath) + ": file_index " + Hex8(layout.fileIndex) + " is not " + Hex8(headerIndex) +
                        ", the file index of its PS-X EXE header (t_addr " + Hex8(h.tAddr) + " - 800)";
-        a.Raise(&errStruct::directiveError, kFileIndexDiffers, FileIndexLine(a));
+        a.Raise(&errStruct::directiveError, kFileIndexDiffers, layout.fileIndexLine);
     }
 
     RequireCodeStart(a);
     const uint32_t load = PlainAddress(h.tAddr);
-    if (PlainAddress(a.codeStart) < load) a.RaiseNoLine(&errStruct::layoutError, kCodeBelowLoad);
-    if (!VariablesFollowCode(a) && PlainAddress(a.variablesStart) < load) {
+    if (layout.PlainCodeStart() < load) a.RaiseNoLine(&errStruct::layoutError, kCodeBelowLoad);
+    if (!layout.VariablesFollowCode() && layout.PlainVariablesStart() < load) {
         a.RaiseNoLine(&errStruct::layoutError, kVariablesBelowLoad);
     }
     for (const PatchRecord& patch : a.patches) {
         if (PlainAddress(patch.address) < load) a.Raise(&errStruct::directiveError, kPatchBelowLoad, patch.line);
     }
-    return {h, fileSize};
+    return {h, fileSize, headerIndex};
 }
 
 void CheckExeBss(Assembler& a, const ExeTarget& target, uint64_t offset, uint64_t size) {

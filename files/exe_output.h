@@ -33,10 +33,13 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view
 struct ExeTarget {
     PsxExeHeader header;
     uint64_t fileSize = 0;
+    // The RAM address that offset 0 of the file stands for, by its header.
+    uint32_t fileIndex = 0;
 };
 
 // Before the layout is checked: checks the header against the file, takes the
-// file index from it (refusing a source whose file index differs), and
+// file index from it (refusing a source whose file index differs) for the
+// insert to use in place of the layout's, and
 // refuses code, variables and patches below the load address.
 ExeTarget BeginExeInsert(Assembler& a, std::string_view outputPath,
                          std::string_view fileStart, uint64_t fileSize);

@@ -153,7 +153,7 @@ std::string ReadMeasuredFile(Assembler& a, const std::string& path, uint32_t siz
 
 std::string VariablesImage(Assembler& a) {
     std::string image;
-    image.reserve(a.variablesSize);
+    image.reserve(a.layout.variablesSize);
     a.err.argNumber = 1;
     for (const VariableRecord& v : a.variables) {
         switch (v.type) {
@@ -168,11 +168,12 @@ std::string VariablesImage(Assembler& a) {
     return image;
 }
 
-// Checks every patch against the file and its value range and reads its bytes.
-std::vector<Chunk> PreparePatches(Assembler& a, uint64_t fileSize) {
+// Checks every patch against the file and its value range and reads its
+// bytes; offset 0 of the file stands for `fileIndex`.
+std::vector<Chunk> PreparePatches(Assembler& a, uint32_t fileIndex, uint64_t fileSize) {
     std::vector<Chunk> chunks;
     chunks.reserve(a.patches.size());
-    for (PatchRecord& patch : a.patches) {
+    for (const PatchRecord& patch : a.patches) {
         const uint32_t plain = PlainAddress(patch.address);
         uint64_t length = 0;
         switch (patch.type) {
@@ -185,14 +186,14 @@ std::vector<Chunk> PreparePatches(Assembler& a, uint64_t fileSize) {
             case kPatchFile: length = patch.count; break;
             default: break;
         }
-        if (plain < a.fileIndex || plain - a.fileIndex + length > fileSize) {
+        if (plain < fileIndex || plain - fileIndex + length > fileSize) {
             a.Raise(&errStruct::directiveError, 15, patch.line);
         }
-        patch.address = plain - a.fileIndex;
-        Chunk chunk{patch.address, {}};
+        const uint32_t offset = plain - fileIndex;
+        Chunk chunk{offset, {}};
         switch (patch.type) {
             case kPatchInstruction:
-                if (patch.address % 4 != 0) a.Raise(&errStruct::evenError, 1, patch.line);
+                if (offset % 4 != 0) a.Raise(&errStruct::evenError, 1, patch.line);
                 AppendLittleEndian(chunk.bytes, patch.value, 4);
                 break;
             case kPatchByte:
@@ -216,39 +217,48 @@ std::vector<Chunk> PreparePatches(Assembler& a, uint64_t fileSize) {
 
 // Offset of the variables image in the file, given where offset 0 lies.
 uint64_t VariablesOffset(Assembler& a, uint32_t fileStart, uint64_t codeOffset) {
-    a.variablesStart = PlainAddress(a.variablesStart);
-    if (VariablesFollowCode(a)) return codeOffset + 4ull * a.codeWordCount;
-    if (a.variablesStart < fileStart) a.RaiseNoLine(&errStruct::layoutError, 11);
-    return a.variablesStart - fileStart;
+    const Layout& layout = a.layout;
+    if (layout.VariablesFollowCode()) return codeOffset + 4ull * a.codeWordCount;
+    if (layout.PlainVariablesStart() < fileStart) a.RaiseNoLine(&errStruct::layoutError, 11);
+    return layout.PlainVariablesStart() - fileStart;
 }
 
 // The packet's shared variables area after a module is written.
 void UpdateSharedArea(Assembler& a) {
+    const Layout& layout = a.layout;
     if (a.sharedMode == 1 && a.sharedAddress == -1) {
-        uint32_t end = !VariablesFollowCode(a) ? a.variablesStart + a.variablesSize
-                                               : a.codeStart + 4u * a.codeWordCount + a.variablesSize;
+        const uint32_t end = !layout.VariablesFollowCode()
+                                 ? layout.PlainVariablesStart() + layout.variablesSize
+                                 : layout.PlainCodeStart() + 4u * a.codeWordCount + layout.variablesSize;
         a.sharedAddress = static_cast<int32_t>(end);
-        if (a.variablesLimitGiven) {
+        if (layout.variablesLimitGiven) {
             a.sharedLimitSet = true;
-            a.sharedRemaining = static_cast<int32_t>(a.variablesLimit - a.variablesSize);
+            a.sharedRemaining = static_cast<int32_t>(layout.variablesLimit - layout.variablesSize);
         }
     } else if (a.sharedMode == 2) {
         // 32-bit arithmetic that wraps like the addresses it counts.
-        a.sharedAddress = static_cast<int32_t>(static_cast<uint32_t>(a.sharedAddress) + a.variablesSize);
+        a.sharedAddress = static_cast<int32_t>(static_cast<uint32_t>(a.sharedAddress) + layout.variablesSize);
         if (a.sharedLimitSet) {
-            a.sharedRemaining = static_cast<int32_t>(static_cast<uint32_t>(a.sharedRemaining) - a.variablesSize);
+            a.sharedRemaining = static_cast<int32_t>(static_cast<uint32_t>(a.sharedRemaining) - layout.variablesSize);
         }
     }
+}
+
+// Where offset 0 of an insert's file lies: by the header of an EXE, else
+// by the layout.
+uint32_t InsertFileIndex(const Layout& layout, const ExeTarget* exe) {
+    return exe ? exe->fileIndex : layout.fileIndex;
 }
 
 // The patches, the code and the variables of an insert, in the order they
 // are written (where they overlap, the later prevails); in an EXE, then the
 // growth of its loaded area.
 std::vector<Chunk> InsertChunks(Assembler& a, uint64_t fileSize, const ExeTarget* exe) {
-    std::vector<Chunk> chunks = PreparePatches(a, fileSize);
-    const uint64_t codeOffset = a.codeStart - a.fileIndex;
+    const uint32_t fileIndex = InsertFileIndex(a.layout, exe);
+    std::vector<Chunk> chunks = PreparePatches(a, fileIndex, fileSize);
+    const uint64_t codeOffset = a.layout.PlainCodeStart() - fileIndex;
     std::string variables = VariablesImage(a);
-    const uint64_t variablesOffset = VariablesOffset(a, a.fileIndex, codeOffset);
+    const uint64_t variablesOffset = VariablesOffset(a, fileIndex, codeOffset);
     const size_t patches = chunks.size();
     chunks.push_back({codeOffset, CodeBytes(a)});
     chunks.push_back({variablesOffset, std::move(variables)});
@@ -289,10 +299,10 @@ OutputCounts WriteDiscOutput(Assembler& a, std::string_view imagePath, const Out
     if (plan.exe.enabled) {
         const ExeTarget exe = BeginExeInsert(a, imagePath, std::string_view(file).substr(0, kPsxExeHeaderSize),
                                              file.size());
-        counts = CheckInsertLayout(a);
+        counts = CheckInsertLayout(a, exe.fileIndex);
         runs = InsertChunks(a, file.size(), &exe);
     } else {
-        counts = CheckInsertLayout(a);
+        counts = CheckInsertLayout(a, a.layout.fileIndex);
         runs = InsertChunks(a, file.size(), nullptr);
     }
     const std::string bytes = ApplyRuns(file, runs);
@@ -311,7 +321,7 @@ OutputCounts WriteDiscOutput(Assembler& a, std::string_view imagePath, const Out
 // (zero bytes between; where they overlap the code, they prevail).
 ByteBuffer NewImage(Assembler& a) {
     const std::string variables = VariablesImage(a);
-    const uint64_t variablesOffset = VariablesOffset(a, PlainAddress(a.codeStart), 0);
+    const uint64_t variablesOffset = VariablesOffset(a, a.layout.PlainCodeStart(), 0);
     const uint64_t codeSize = 4ull * a.codeWordCount;
     // The code passes its bytes on: the image is the code with the variables
     // appended where they follow it, or written at their offset.
@@ -340,8 +350,8 @@ std::vector<std::string> IncludedFilesRead(const Assembler& a) {
 OutputCounts ComputeByteCounts(const Assembler& a) {
     OutputCounts counts;
     counts.codeBytes = 4u * a.codeWordCount;
-    counts.variableBytes = a.variablesSize;
-    if (VariablesFollowCode(a)) {
+    counts.variableBytes = a.layout.variablesSize;
+    if (a.layout.VariablesFollowCode()) {
         counts.codeBytes += counts.variableBytes;
     } else {
         counts.variablesSeparate = true;
@@ -349,20 +359,20 @@ OutputCounts ComputeByteCounts(const Assembler& a) {
     return counts;
 }
 
-OutputCounts CheckInsertLayout(Assembler& a) {
-    a.codeStart = PlainAddress(a.codeStart);
-    if (!a.codeStartGiven && !a.fileIndexGiven) a.RaiseNoLine(&errStruct::directiveError, 10);
-    if (static_cast<int32_t>(a.codeStart) < static_cast<int32_t>(a.fileIndex)) {
+OutputCounts CheckInsertLayout(Assembler& a, uint32_t fileIndex) {
+    const Layout& layout = a.layout;
+    if (!layout.codeStartGiven && !layout.fileIndexGiven) a.RaiseNoLine(&errStruct::directiveError, 10);
+    if (static_cast<int32_t>(layout.PlainCodeStart()) < static_cast<int32_t>(fileIndex)) {
         a.RaiseNoLine(&errStruct::directiveError, 9);
     }
     OutputCounts counts = ComputeByteCounts(a);
-    if (counts.codeBytes != 0 && a.codeLimit != 0 && counts.codeBytes > a.codeLimit) {
+    if (counts.codeBytes != 0 && layout.codeLimit != 0 && counts.codeBytes > layout.codeLimit) {
         a.RaiseNoLine(&errStruct::directiveError, 11);
     }
     if (a.sharedMode == 2 && counts.variableBytes != 0 && a.sharedLimitSet && a.sharedRemaining <= 0) {
         a.RaiseNoLine(&errStruct::layoutError, 6);
     }
-    if (!VariablesFollowCode(a) && a.variablesLimit != 0 && counts.variableBytes > a.variablesLimit) {
+    if (!layout.VariablesFollowCode() && layout.variablesLimit != 0 && counts.variableBytes > layout.variablesLimit) {
         a.RaiseNoLine(&errStruct::layoutError, 6);
     }
     return counts;
@@ -378,10 +388,10 @@ OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert,
         image.target = OpenTarget(a, outputPath, true);
         const ExeTarget exe = BeginExeInsert(a, outputPath, image.target.ReadStart(kPsxExeHeaderSize),
                                              image.target.Size());
-        counts = CheckInsertLayout(a);
+        counts = CheckInsertLayout(a, exe.fileIndex);
         image.runs = InsertChunks(a, image.target.Size(), &exe);
     } else if (insert) {
-        counts = CheckInsertLayout(a);
+        counts = CheckInsertLayout(a, a.layout.fileIndex);
         image.target = OpenTarget(a, outputPath, true);
         image.runs = InsertChunks(a, image.target.Size(), nullptr);
     } else {
@@ -405,7 +415,7 @@ OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert,
 void StartPacketCheck(Assembler& a) { a.sharedMode = 1; }
 
 OutputCounts CheckOutputLayout(Assembler& a, bool insert) {
-    const OutputCounts counts = insert ? CheckInsertLayout(a) : ComputeByteCounts(a);
+    const OutputCounts counts = insert ? CheckInsertLayout(a, a.layout.fileIndex) : ComputeByteCounts(a);
     UpdateSharedArea(a);
     ResetLines(a);
     return counts;

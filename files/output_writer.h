@@ -60,7 +60,9 @@ OutputCounts WritePacketModule(Assembler& a, std::string_view outputPath, const 
 void ClosePacketOutput(Assembler& a);
 
 OutputCounts ComputeByteCounts(const Assembler& a);
-OutputCounts CheckInsertLayout(Assembler& a);
+// Checks an insert's layout where offset 0 of the file stands for
+// `fileIndex` (the layout's, or the one of the EXE it goes into).
+OutputCounts CheckInsertLayout(Assembler& a, uint32_t fileIndex);
 
 // For a check of the sources that writes nothing (an editor's): a packet
 // starts its shared-variables state as OpenPacketOutput does, and each build

@@ -67,7 +67,7 @@ void BuildAndCheck(FuzzApp& f, const std::string& input, const std::string& outp
     const Assembler& a = f.app.GetAssembler();
     if (!a.symbolTable.empty() || !a.variables.empty() || !a.includedFiles.empty() || !a.patches.empty() ||
         !a.modules.empty() || !a.pointerInits.empty() || a.lineCount != 0 ||
-        a.codeStartGiven || a.fileIndexGiven || a.variablesStartGiven) {
+        a.layout.codeStartGiven || a.layout.fileIndexGiven || a.layout.variablesStartGiven) {
         Fail("the build left assembler state behind", text);
     }
 

@@ -202,8 +202,8 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
     const Assembler& a = t.app.GetAssembler();
     EXPECT_TRUE(a.symbolTable.empty());
     EXPECT_TRUE(a.variables.empty() && a.patches.empty() && a.modules.empty());
-    EXPECT_EQ(a.codeStart, 0u);
-    EXPECT_EQ(a.fileIndex, 0xF800u);
+    EXPECT_EQ(a.layout.codeStart, 0u);
+    EXPECT_EQ(a.layout.fileIndex, 0xF800u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, ::testing::ValuesIn(CaseNames()),

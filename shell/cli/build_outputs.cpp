@@ -98,7 +98,7 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
 
     for (const auto& [name, symbol] : a.symbolTable.Ordered()) {
         if (symbol.kind == kLabel) {
-            pending_.symbols.push_back({LabelAddress(a.codeStart, symbol.value), std::string(name)});
+            pending_.symbols.push_back({LabelAddress(a.layout.codeStart, symbol.value), std::string(name)});
         } else if (symbol.kind == kVariable) {
             pending_.symbols.push_back({static_cast<uint32_t>(symbol.value), std::string(name)});
         }
@@ -115,7 +115,7 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t storeLine = a.wordLines[i];
         ListingRow row;
-        row.address = LabelAddress(a.codeStart, static_cast<int32_t>(i));
+        row.address = LabelAddress(a.layout.codeStart, static_cast<int32_t>(i));
         row.words.push_back(a.CodeWord(i));
         if (i + 1 < count && a.wordLines[i + 1] == storeLine) row.words.push_back(a.CodeWord(++i));
 

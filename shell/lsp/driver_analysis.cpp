@@ -117,7 +117,7 @@ public:
         for (const auto& [name, symbol] : a.symbolTable.Ordered()) {
             NameFacts n;
             n.kind = static_cast<NameKind>(symbol.kind);
-            n.value = symbol.kind == kLabel ? static_cast<int32_t>(a.codeStart + 4u * static_cast<uint32_t>(symbol.value))
+            n.value = symbol.kind == kLabel ? static_cast<int32_t>(a.layout.codeStart + 4u * static_cast<uint32_t>(symbol.value))
                                             : symbol.value;
             (*names)[std::string(name)] = n;
         }
@@ -139,7 +139,7 @@ public:
             code = {};
             const size_t first = std::min<size_t>(module.firstWord, words);
             const size_t end = m + 1 < a.modules.size() ? std::min<size_t>(a.modules[m + 1].firstWord, words) : words;
-            code.firstAddress = a.codeStart + 4u * static_cast<uint32_t>(first);
+            code.firstAddress = a.layout.codeStart + 4u * static_cast<uint32_t>(first);
             if (end <= first) continue;
             code.words.resize(end - first);
             code.lines.resize(end - first);
