@@ -142,11 +142,9 @@ void Assembler::ResetAssembler() {
     modules = {};
     pool.reset();
     lineCount = 0;
-    codeBytes.Clear();
-    wordLines = {};
+    code = {};
     moduleWarnings.reset();
     addressWarnings = {};
-    codeWordCount = 0;
     extraWords = 0;
     labelCount = 0;
     instructionLines = 0;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assembler/byte_buffer.h"
+#include "assembler/code_words.h"
 #include "assembler/file_access.h"
 #include "assembler/layout.h"
 #include "assembler/records.h"
@@ -37,19 +37,9 @@ public:
     // single source. They wait for work until the reset after the build.
     std::unique_ptr<WorkPool> pool;
 
-    // The code words in emission order, least significant byte first: the
-    // code as the output writer writes it, which a new image takes over
-    // without a copy. With keepWordLines, the store line of each word too,
-    // for listings.
-    ByteBuffer codeBytes;
-    uint32_t codeWordCount = 0;
-    uint32_t CodeWord(size_t i) const {
-        const auto* b = reinterpret_cast<const unsigned char*>(codeBytes.Data() + 4 * i);
-        return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-               (static_cast<uint32_t>(b[3]) << 24);
-    }
+    // The code pass's words; with keepWordLines, their store lines too.
+    CodeWords code;
     bool keepWordLines = false;
-    std::vector<uint32_t> wordLines;
     // Whether the passes note where the operands use symbols
     // (SourceModule::uses; SymbolUses gives them all).
     bool keepUses = false;

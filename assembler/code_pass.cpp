@@ -271,13 +271,13 @@ std::vector<EnteringLoad> EnteringLoads(const Assembler& a) {
 
 }  // namespace
 
-void CodePass(Assembler& a) {
+CodeWords CodePass(Assembler& a) {
     const size_t words = a.instructionLines + a.extraWords;
+    CodeWords code;
     // Room for the variables too, which a new image appends when they
     // follow the code. Every byte of the code is written below.
-    a.codeBytes.SetUnwritten(4 * words, 4 * words + a.layout.variablesSize);
-    a.wordLines.clear();
-    if (a.keepWordLines) a.wordLines.assign(words, 0);
+    code.bytes.SetUnwritten(4 * words, 4 * words + a.layout.variablesSize);
+    if (a.keepWordLines) code.lines.assign(words, 0);
     const std::vector<EnteringLoad> entering = EnteringLoads(a);
     std::vector<std::exception_ptr> failures;
     const errStruct start = a.err;
@@ -288,7 +288,7 @@ void CodePass(Assembler& a) {
         a.pool.get(), a.modules.size(),
         [&](size_t m) {
             const SourceModule& module = a.modules[m];
-            CodeWriter writer{a, module, a.codeBytes.Data(), a.wordLines, start, {}, 0, module.firstWord};
+            CodeWriter writer{a, module, code.bytes.Data(), code.lines, start, {}, 0, module.firstWord};
             writer.delay.loadedRegister = entering[m].loaded;
             writer.delay.load = entering[m].load;
             writer.Module();
@@ -308,7 +308,8 @@ void CodePass(Assembler& a) {
     }
     a.moduleWarnings = std::move(warnings);
     if (a.instructionLines != 0) ClearLineMarks(a.err);
-    a.codeWordCount = static_cast<uint32_t>(words);
+    code.count = static_cast<uint32_t>(words);
+    return code;
 }
 
 void RunPasses(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
@@ -318,7 +319,7 @@ void RunPasses(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo)
     PlaceVariables(a, true);
     a.finalVariables = std::make_unique<const VariableIndex>(a.variables);
     ResolvePointerInits(a);
-    CodePass(a);
+    a.code = CodePass(a);
     FinalisePatches(a);
 }
 

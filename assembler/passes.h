@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "assembler/code_words.h"
 #include "assembler/records.h"
 
 namespace vexa {
@@ -26,7 +27,7 @@ void AddressPass(Assembler& a);
 void ResolvePointerInits(Assembler& a);
 
 // Code pass: the words of every instruction statement.
-void CodePass(Assembler& a);
+CodeWords CodePass(Assembler& a);
 
 void FinalisePatches(Assembler& a);
 

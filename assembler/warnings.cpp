@@ -304,15 +304,15 @@ private:
 
     // Variables placed over the code that is written before them.
     void VariablesOverCode() {
-        if (a_.layout.VariablesFollowCode() || a_.layout.variablesSize == 0 || a_.codeWordCount == 0) return;
+        if (a_.layout.VariablesFollowCode() || a_.layout.variablesSize == 0 || a_.code.count == 0) return;
         const uint32_t codeBegin = PlainAddress(a_.layout.codeStart);
-        const uint32_t codeEnd = codeBegin + 4u * a_.codeWordCount;
+        const uint32_t codeEnd = codeBegin + 4u * a_.code.count;
         const uint32_t varBegin = PlainAddress(a_.layout.variablesStart);
         const uint32_t varEnd = varBegin + a_.layout.variablesSize;
         if (varBegin >= codeEnd || codeBegin >= varEnd) return;
         Add(-1, "the variables at 0x" + Address(a_.layout.variablesStart) + " to 0x" + Address(a_.layout.variablesStart + a_.layout.variablesSize) +
                     " lie over the code at 0x" + Address(a_.layout.codeStart) + " to 0x" +
-                    Address(a_.layout.codeStart + 4u * a_.codeWordCount) + ", and are written over it");
+                    Address(a_.layout.codeStart + 4u * a_.code.count) + ", and are written over it");
     }
 
     const Assembler& a_;

@@ -64,7 +64,7 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view
         h.pc0 = LabelAddress(a.layout.codeStart, symbol->value);
         // The entry must be one of the code words, not the variables after
         // them, the zero bytes that fill the last page or what lies beyond.
-        if (symbol->value < 0 || static_cast<uint32_t>(symbol->value) >= a.codeWordCount) {
+        if (symbol->value < 0 || static_cast<uint32_t>(symbol->value) >= a.code.count) {
             a.RaiseNoLine(&errStruct::directiveError, kEntryPastLoad);
         }
         a.err.name.clear();

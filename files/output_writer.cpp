@@ -139,7 +139,7 @@ void AppendZeroTerminated(std::string& out, const std::string& text) {
 
 // The code words in one piece.
 std::string CodeBytes(const Assembler& a) {
-    return std::string(a.codeBytes.View().substr(0, 4u * size_t{a.codeWordCount}));
+    return std::string(a.code.bytes.View().substr(0, 4u * size_t{a.code.count}));
 }
 
 // Reads a file that was measured earlier; a changed size is an error.
@@ -218,7 +218,7 @@ std::vector<Chunk> PreparePatches(Assembler& a, uint32_t fileIndex, uint64_t fil
 // Offset of the variables image in the file, given where offset 0 lies.
 uint64_t VariablesOffset(Assembler& a, uint32_t fileStart, uint64_t codeOffset) {
     const Layout& layout = a.layout;
-    if (layout.VariablesFollowCode()) return codeOffset + 4ull * a.codeWordCount;
+    if (layout.VariablesFollowCode()) return codeOffset + 4ull * a.code.count;
     if (layout.PlainVariablesStart() < fileStart) a.RaiseNoLine(&errStruct::layoutError, 11);
     return layout.PlainVariablesStart() - fileStart;
 }
@@ -229,7 +229,7 @@ void UpdateSharedArea(Assembler& a) {
     if (a.sharedMode == 1 && a.sharedAddress == -1) {
         const uint32_t end = !layout.VariablesFollowCode()
                                  ? layout.PlainVariablesStart() + layout.variablesSize
-                                 : layout.PlainCodeStart() + 4u * a.codeWordCount + layout.variablesSize;
+                                 : layout.PlainCodeStart() + 4u * a.code.count + layout.variablesSize;
         a.sharedAddress = static_cast<int32_t>(end);
         if (layout.variablesLimitGiven) {
             a.sharedLimitSet = true;
@@ -322,11 +322,11 @@ OutputCounts WriteDiscOutput(Assembler& a, std::string_view imagePath, const Out
 ByteBuffer NewImage(Assembler& a) {
     const std::string variables = VariablesImage(a);
     const uint64_t variablesOffset = VariablesOffset(a, a.layout.PlainCodeStart(), 0);
-    const uint64_t codeSize = 4ull * a.codeWordCount;
+    const uint64_t codeSize = 4ull * a.code.count;
     // The code passes its bytes on: the image is the code with the variables
     // appended where they follow it, or written at their offset.
-    ByteBuffer image = std::move(a.codeBytes);
-    a.codeBytes.Clear();
+    ByteBuffer image = std::move(a.code.bytes);
+    a.code.bytes.Clear();
     image.Resize(static_cast<size_t>(codeSize));
     if (variables.empty()) return image;
     if (image.Size() < variablesOffset + variables.size()) image.Resize(variablesOffset + variables.size());
@@ -349,7 +349,7 @@ std::vector<std::string> IncludedFilesRead(const Assembler& a) {
 
 OutputCounts ComputeByteCounts(const Assembler& a) {
     OutputCounts counts;
-    counts.codeBytes = 4u * a.codeWordCount;
+    counts.codeBytes = 4u * a.code.count;
     counts.variableBytes = a.layout.variablesSize;
     if (a.layout.VariablesFollowCode()) {
         counts.codeBytes += counts.variableBytes;

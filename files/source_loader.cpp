@@ -52,7 +52,7 @@ void PrepareLoad(Assembler& a) {
     a.err.instructionError = 0;
     a.err.reg1Error = a.err.reg2Error = a.err.reg3Error = 0;
     a.err.line = -1;
-    a.codeWordCount = 0;
+    a.code = {};
     a.lineCount = 0;
 }
 

@@ -88,7 +88,7 @@ void GenerateBoth(vexa::fuzz::FuzzApp& f, std::string_view text) {
     auto reverse = f.app.Generate(text, vexa::Direction::Reverse);
     if (forward.has_value() != reverse.has_value()) Fail("only one direction was generated", text);
     const vexa::Assembler& a = f.app.GetAssembler();
-    if (!a.symbolTable.empty() || !a.modules.empty() || a.codeWordCount != 0) {
+    if (!a.symbolTable.empty() || !a.modules.empty() || a.code.count != 0) {
         Fail("the generator left build state behind", text);
     }
     if (!forward) return;

@@ -111,13 +111,13 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
     for (std::string& path : IncludedFilesRead(a)) pending_.reads.push_back(std::move(path));
 
     std::map<std::string, std::vector<std::string>> sources;
-    const uint32_t count = std::min<uint32_t>(a.codeWordCount, static_cast<uint32_t>(a.wordLines.size()));
+    const uint32_t count = std::min<uint32_t>(a.code.count, static_cast<uint32_t>(a.code.lines.size()));
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t storeLine = a.wordLines[i];
+        const uint32_t storeLine = a.code.lines[i];
         ListingRow row;
         row.address = LabelAddress(a.layout.codeStart, static_cast<int32_t>(i));
-        row.words.push_back(a.CodeWord(i));
-        if (i + 1 < count && a.wordLines[i + 1] == storeLine) row.words.push_back(a.CodeWord(++i));
+        row.words.push_back(a.code.Word(i));
+        if (i + 1 < count && a.code.lines[i + 1] == storeLine) row.words.push_back(a.code.Word(++i));
 
         int32_t line = static_cast<int32_t>(storeLine);
         const std::string path = mode == BuildMode::Project ? projectList.FindModuleByLine(line) : sourcePath;

@@ -130,7 +130,7 @@ public:
             if (found != names->end()) found->second.size = v.size;
         }
         // A module's words end where the next module's begin.
-        const size_t words = std::min<size_t>(a.codeWordCount, a.wordLines.size());
+        const size_t words = std::min<size_t>(a.code.count, a.code.lines.size());
         for (size_t m = 0; m < a.modules.size(); ++m) {
             const SourceModule& module = a.modules[m];
             const std::string path = NormalPath(module.path);
@@ -144,8 +144,8 @@ public:
             code.words.resize(end - first);
             code.lines.resize(end - first);
             for (size_t i = first; i < end; ++i) {
-                code.words[i - first] = a.CodeWord(i);
-                code.lines[i - first] = a.wordLines[i] - module.firstLine;
+                code.words[i - first] = a.code.Word(i);
+                code.lines[i - first] = a.code.lines[i] - module.firstLine;
             }
         }
     }
