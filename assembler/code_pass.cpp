@@ -10,7 +10,7 @@
 #include <bit>
 #include <cstring>
 
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "assembler/load_delay.h"
 #include "assembler/passes.h"
 #include "assembler/statement_reader.h"
@@ -80,7 +80,8 @@ void StoreWord(char* out, uint32_t word) {
 
 // One module's words, written at its place in the code.
 struct CodeWriter {
-    const Assembler& a;
+    const BuildResult& a;
+    const BuildOptions& options;
     const SourceModule& module;
     char* codeBytes;
     std::vector<uint32_t>& wordLines;
@@ -103,10 +104,10 @@ struct CodeWriter {
             env.MarkAlways(FindRegisterToken(env.text, loaded));
         }
         if (HasMarks(err)) env.ThrowMarked(kBuildError);
-        if (a.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
+        if (options.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
         const uint32_t word = PackWord(record);
         StoreWord(codeBytes + 4 * size_t{nextWord++}, word);
-        if (a.searchWarnings) FindHazards(record, word, static_cast<uint16_t>(here.line - module.StoreLine(0)));
+        if (options.searchWarnings) FindHazards(record, word, static_cast<uint16_t>(here.line - module.StoreLine(0)));
     }
 
     // What the warnings name about a word written here, and a jump or
@@ -166,13 +167,13 @@ struct CodeWriter {
         } else {
             for (uint32_t i = 0; i < run.words; ++i) StoreWord(out + 4 * i, module.words[run.firstWord + i]);
         }
-        if (a.keepWordLines) {
+        if (options.keepWordLines) {
             for (uint32_t i = 0; i < run.words; ++i) {
                 wordLines[nextWord + i] = static_cast<uint32_t>(module.StoreLine(module.wordLines[run.firstWord + i]));
             }
         }
         nextWord += run.words;
-        if (lastJumps && (run.jumps & kFirstJumps) != 0 && a.searchWarnings) {
+        if (lastJumps && (run.jumps & kFirstJumps) != 0 && options.searchWarnings) {
             hazards.push_back({statement.moduleLine, HazardKind::JumpInDelaySlot, 0});
         }
         lastJumps = (run.jumps & kLastJumps) != 0;
@@ -207,7 +208,7 @@ struct CodeWriter {
         ClearLineMarks(err);
         PlaceAtStatement(err, here);
         const OperandEnv env{a.symbolTable, err,  line,  a.layout.codeStart,
-                             kBuildError,   text, statement.textColumn, a.keepUses ? &uses : nullptr};
+                             kBuildError,   text, statement.textColumn, options.keepUses ? &uses : nullptr};
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
             InstructionRecord record;
@@ -252,7 +253,7 @@ struct EnteringLoad {
     WordPlace load;
 };
 
-std::vector<EnteringLoad> EnteringLoads(const Assembler& a) {
+std::vector<EnteringLoad> EnteringLoads(const BuildResult& a) {
     std::vector<EnteringLoad> entering(a.modules.size());
     EnteringLoad last;
     for (size_t m = 0; m < a.modules.size(); ++m) {
@@ -271,24 +272,25 @@ std::vector<EnteringLoad> EnteringLoads(const Assembler& a) {
 
 }  // namespace
 
-CodeWords CodePass(Assembler& a) {
+CodeWords CodePass(BuildRun& run) {
+    BuildResult& a = run.result;
     const size_t words = a.instructionLines + a.extraWords;
     CodeWords code;
     // Room for the variables too, which a new image appends when they
     // follow the code. Every byte of the code is written below.
     code.bytes.SetUnwritten(4 * words, 4 * words + a.layout.variablesSize);
-    if (a.keepWordLines) code.lines.assign(words, 0);
+    if (run.options.keepWordLines) code.lines.assign(words, 0);
     const std::vector<EnteringLoad> entering = EnteringLoads(a);
     std::vector<std::exception_ptr> failures;
-    const errStruct start = a.err;
+    const errStruct start = run.err;
     a.moduleWarnings.reset();
     std::shared_ptr<ModuleWarnings> warnings;
-    if (a.searchWarnings) warnings = std::make_shared<ModuleWarnings>(a, true);
+    if (run.options.searchWarnings) warnings = std::make_shared<ModuleWarnings>(a, true);
     ForEachItem(
-        a.pool.get(), a.modules.size(),
+        run.pool.get(), a.modules.size(),
         [&](size_t m) {
             const SourceModule& module = a.modules[m];
-            CodeWriter writer{a, module, code.bytes.Data(), code.lines, start, {}, 0, module.firstWord};
+            CodeWriter writer{a, run.options, module, code.bytes.Data(), code.lines, start, {}, 0, module.firstWord};
             writer.delay.loadedRegister = entering[m].loaded;
             writer.delay.load = entering[m].load;
             writer.Module();
@@ -307,20 +309,21 @@ CodeWords CodePass(Assembler& a) {
         if (failure) std::rethrow_exception(failure);
     }
     a.moduleWarnings = std::move(warnings);
-    if (a.instructionLines != 0) ClearLineMarks(a.err);
+    if (a.instructionLines != 0) ClearLineMarks(run.err);
     code.count = static_cast<uint32_t>(words);
     return code;
 }
 
-void RunPasses(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
-    LayoutPass(a, insert, userInfo);
-    PlaceVariables(a, false);
-    AddressPass(a);
-    PlaceVariables(a, true);
+void RunPasses(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo) {
+    BuildResult& a = run.result;
+    LayoutPass(run, insert, userInfo);
+    PlaceVariables(run, false);
+    AddressPass(run);
+    PlaceVariables(run, true);
     a.finalVariables = std::make_unique<const VariableIndex>(a.variables);
-    ResolvePointerInits(a);
-    a.code = CodePass(a);
-    FinalisePatches(a);
+    ResolvePointerInits(run);
+    a.code = CodePass(run);
+    FinalisePatches(run);
 }
 
 }  // namespace vexa

@@ -2,7 +2,7 @@
 // initialisers, patch records, user information and the layout settings.
 #include <array>
 
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "assembler/included_files.h"
 #include "assembler/passes.h"
 #include "isa/line_syntax.h"
@@ -19,21 +19,22 @@ constexpr std::array<uint32_t, 7> kPatchTypes = {kPatchInstruction, kPatchByte, 
                                                  kPatchFill,        kPatchString, kPatchFile};
 
 struct DirectiveLine {
-    Assembler& a;
+    BuildRun& run;
     std::string_view text;  // the line after the keyword
     int32_t line;
     std::string_view whole;  // the whole text, which `text` is cut from
     int32_t textColumn;     // where it begins in its line, from 0
 
-    [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { a.Raise(field, code, line); }
+    [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { run.Raise(field, code, line); }
     std::vector<SymbolUse>* uses;  // of the module, when the uses are kept
+    BuildResult& a = run.result;
 
-    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.layout.codeStart, kBuildError, whole, textColumn, uses}; }
+    OperandEnv Env() const { return {a.symbolTable, run.err, line, a.layout.codeStart, kBuildError, whole, textColumn, uses}; }
     // Makes the token, a view into the text, the place of the next error.
     void Mark(std::string_view token) const { Env().MarkAlways(token); }
     SourcePlace PlaceOf(std::string_view token) const {
         Mark(token);
-        return {line, a.err.column, a.err.endColumn};
+        return {line, run.err.column, run.err.endColumn};
     }
 
     // Alternating name and value tokens up to ';'.
@@ -70,8 +71,8 @@ struct DirectiveLine {
         NameValueList(
             [&](std::string_view token) {
                 if (a.LookupSymbol(token)) {
-                    a.err.name.assign(token);
-                    a.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), token);
+                    run.err.name.assign(token);
+                    run.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), token);
                 }
                 name = token;
             },
@@ -108,16 +109,16 @@ struct DirectiveLine {
     // message code of a malformed item.
     template <typename OnItem>
     void QuotedItems(size_t limit, int32_t code, OnItem onItem) {
-        a.err.argNumber = 1;
-        a.RequireMore(text, line);
+        run.err.argNumber = 1;
+        run.RequireMore(text, line);
         if (text.size() > limit) Fail(&errStruct::stringError, 2);
         bool more = true;
         while (more) {
             std::string_view name = ItemName(code);
-            onItem(name, a.ReadQuotedText(text, code, line, more));
+            onItem(name, run.ReadQuotedText(text, code, line, more));
             if (more) {
-                ++a.err.argNumber;
-                a.RequireMore(text, line);
+                ++run.err.argNumber;
+                run.RequireMore(text, line);
             }
         }
     }
@@ -135,19 +136,19 @@ struct DirectiveLine {
         QuotedItems(kPathLimit, 7, [&](std::string_view name, std::string_view text) {
             std::string path(text);
             const SourcePlace at = PlaceOf(name);
-            const uint32_t size = CheckIncludedFile(a, path, kIncludedFileCodes, line);
+            const uint32_t size = CheckIncludedFile(run, path, kIncludedFileCodes, line);
             a.includedFiles.push_back({name, size, std::move(path), kIncludedFile, size, line, at.column, at.endColumn});
         });
     }
 
     void UserInfo(std::vector<UserInfoRecord>& userInfo) {
-        if (!a.showUserInfo) return;
-        a.err.argNumber = 1;
-        a.RequireMore(text, line);
+        if (!run.ShowUserInfo()) return;
+        run.err.argNumber = 1;
+        run.RequireMore(text, line);
         if (text.size() > kTextLimit) Fail(&errStruct::stringError, 2);
         bool more = false;
-        std::string_view value = a.ReadQuotedText(text, 1, line, more);
-        if (!more) userInfo.push_back({std::string(value), a.err.name, line});
+        std::string_view value = run.ReadQuotedText(text, 1, line, more);
+        if (!more) userInfo.push_back({std::string(value), run.err.name, line});
     }
 
     // The argument of a layout directive: nullopt for `default`.
@@ -173,15 +174,15 @@ struct DirectiveLine {
         if (a.layout.variablesStartGiven) Fail(&errStruct::layoutError, 8);
         a.layout.variablesStartGiven = true;
         std::string_view argument = NextToken(text);
-        if (a.sharedMode == 1 && argument == "shared") {
+        if (run.share.mode == 1 && argument == "shared") {
             if (a.layout.variablesLimitGiven) Fail(&errStruct::layoutError, 9);
-            if (a.sharedAddress == -1) Fail(&errStruct::layoutError, 1);
-            a.layout.variablesStart = static_cast<uint32_t>(a.sharedAddress);
-            if (a.sharedLimitSet) {
+            if (run.share.address == -1) Fail(&errStruct::layoutError, 1);
+            a.layout.variablesStart = static_cast<uint32_t>(run.share.address);
+            if (run.share.limitSet) {
                 a.layout.variablesLimitGiven = true;
-                a.layout.variablesLimit = static_cast<uint32_t>(a.sharedRemaining);
+                a.layout.variablesLimit = static_cast<uint32_t>(run.share.remaining);
             }
-            a.sharedMode = 2;
+            run.share.mode = 2;
         } else if (auto value = Argument(argument)) {
             a.layout.variablesStart = *value;
         }
@@ -195,7 +196,7 @@ struct DirectiveLine {
     }
 
     void VariablesLimit() {
-        if (a.sharedMode == 2) Fail(&errStruct::layoutError, 10);
+        if (run.share.mode == 2) Fail(&errStruct::layoutError, 10);
         if (a.layout.variablesLimitGiven) Fail(&errStruct::layoutError, 7);
         a.layout.variablesLimitGiven = true;
         if (auto value = Argument(NextToken(text))) a.layout.variablesLimit = *value;
@@ -215,7 +216,8 @@ struct DirectiveLine {
 
 }  // namespace
 
-void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
+void LayoutPass(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo) {
+    BuildResult& a = run.result;
     // Room once for every label and about a name for each directive, instead
     // of growing the table name by name.
     size_t names = 0;
@@ -224,15 +226,15 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
     for (SourceModule& module : a.modules) {
         for (const uint32_t directive : module.directives) {
             const Statement& statement = module.statements[directive];
-            ClearLineMarks(a.err);
+            ClearLineMarks(run.err);
             const std::string_view text = module.TextOf(statement);
             const int32_t line = module.StoreLine(statement);
             // An error without a token of its own is placed at the keyword.
-            a.err.column = statement.column + 1;
-            a.err.endColumn = a.err.column + (statement.index < KeywordTable.size()
+            run.err.column = statement.column + 1;
+            run.err.endColumn = run.err.column + (statement.index < KeywordTable.size()
                                                   ? static_cast<int32_t>(KeywordTable[statement.index].size())
                                                   : 1);
-            DirectiveLine reader{a, text, line, text, statement.textColumn, a.keepUses ? &module.uses : nullptr};
+            DirectiveLine reader{run, text, line, text, statement.textColumn, run.options.keepUses ? &module.uses : nullptr};
             switch (statement.index) {
                 case kConst:
                 case kFaddr: reader.Constants(); break;
@@ -273,14 +275,15 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
 // The words before the variables: after the layout pass one per line that
 // is neither blank, comment nor directive; after the address pass the words
 // of the code.
-static uint32_t CodeWordsSoFar(const Assembler& a, bool final) {
+static uint32_t CodeWordsSoFar(const BuildResult& a, bool final) {
     if (final) return a.instructionLines + a.extraWords;
     uint32_t words = 0;
     for (const SourceModule& module : a.modules) words += module.provisionalWords;
     return words;
 }
 
-void PlaceVariables(Assembler& a, bool final) {
+void PlaceVariables(BuildRun& run, bool final) {
+    BuildResult& a = run.result;
     const uint32_t codeEnd = LabelAddress(a.layout.codeStart, static_cast<int32_t>(CodeWordsSoFar(a, final)));
     if (!final) {
         for (VariableRecord& file : a.includedFiles) {
@@ -293,8 +296,8 @@ void PlaceVariables(Assembler& a, bool final) {
     uint32_t address = final && elsewhere ? a.layout.variablesStart : codeEnd;
     for (const VariableRecord& v : a.variables) {
         if (!final && a.LookupSymbol(v.name)) {
-            a.err.name.assign(v.name);
-            a.RaiseRedefinition(&errStruct::variableError, 1, {v.line, v.column, v.endColumn}, v.name);
+            run.err.name.assign(v.name);
+            run.RaiseRedefinition(&errStruct::variableError, 1, {v.line, v.column, v.endColumn}, v.name);
         }
         a.DefineVariable(v.name, static_cast<int32_t>(address));
         address += v.size;
@@ -303,7 +306,7 @@ void PlaceVariables(Assembler& a, bool final) {
     // placed elsewhere end; once they are final, the code's end is checked
     // on its own as well.
     if (!final && elsewhere) return;
-    if (!IsInPsxRam(address) || (elsewhere && !IsInPsxRam(codeEnd))) a.RaiseNoLine(&errStruct::layoutError, 2);
+    if (!IsInPsxRam(address) || (elsewhere && !IsInPsxRam(codeEnd))) run.RaiseNoLine(&errStruct::layoutError, 2);
 }
 
 }  // namespace vexa

@@ -116,7 +116,7 @@ struct SourceModule {
     // module), and of the loads that end runs, in run order.
     std::vector<DelayPlace> delayFaults;
     std::vector<DelayPlace> exitLoads;
-    // With Assembler::keepUses, every use of a symbol in the module's
+    // With BuildOptions::keepUses, every use of a symbol in the module's
     // operands, as the passes read them (a value read twice, noted twice).
     std::vector<SymbolUse> uses;
     // For a fault after a load in the module before: the load that the

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string_view>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "assembler/constant_names.h"
 #include "assembler/variable_index.h"
 #include "assembler/work_split.h"
@@ -56,7 +56,7 @@ std::string Bytes(uint32_t n) { return std::to_string(n) + (n == 1 ? " byte" : "
 // passes indexed them once they were final, or indexed here after a build
 // that failed before.
 struct KnownVariables {
-    explicit KnownVariables(const Assembler& a)
+    explicit KnownVariables(const BuildResult& a)
         : records(a.variables),
           own(a.finalVariables ? nullptr : std::make_unique<const VariableIndex>(a.variables)),
           byName(a.finalVariables ? *a.finalVariables : *own) {
@@ -83,7 +83,7 @@ namespace {
 
 class WarningFinder {
 public:
-    WarningFinder(const Assembler& a, const KnownVariables& variables, bool complete)
+    WarningFinder(const BuildResult& a, const KnownVariables& variables, bool complete)
         : a_(a), variables_(variables), complete_(complete) {}
 
     void Module(const SourceModule& module) {
@@ -315,7 +315,7 @@ private:
                     Address(a_.layout.codeStart + 4u * a_.code.count) + ", and are written over it");
     }
 
-    const Assembler& a_;
+    const BuildResult& a_;
     const KnownVariables& variables_;
     const bool complete_;
     std::vector<BuildWarning> warnings_;
@@ -332,7 +332,7 @@ BuildWarning LabelNamedBeforeItIsDefined(std::string_view name, int32_t line) {
                   "the label before its first use or give it a name that does not end in _lo, _hi or _hd"};
 }
 
-ModuleWarnings::ModuleWarnings(const Assembler& a, bool complete)
+ModuleWarnings::ModuleWarnings(const BuildResult& a, bool complete)
     : a_(a), complete_(complete), known_(std::make_unique<const KnownVariables>(a)), found_(a.modules.size()) {}
 
 ModuleWarnings::~ModuleWarnings() = default;
@@ -359,11 +359,11 @@ std::vector<BuildWarning> ModuleWarnings::Collect() const {
 
 // The modules are searched side by side, unless the code pass has searched
 // them already.
-std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete) {
+std::vector<BuildWarning> FindWarnings(const BuildResult& a, WorkPool* pool, bool complete) {
     if (complete && a.moduleWarnings) return a.moduleWarnings->Collect();
     ModuleWarnings search(a, complete);
     std::vector<std::exception_ptr> failures;
-    ForEachItem(a.pool.get(), a.modules.size(), [&](size_t m) { search.Search(m); }, failures);
+    ForEachItem(pool, a.modules.size(), [&](size_t m) { search.Search(m); }, failures);
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }

@@ -6,7 +6,7 @@
 #include <map>
 #include <tuple>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "files/output_writer.h"
 #include "files/paths.h"
 #include "files/project_list.h"
@@ -52,6 +52,7 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
 }
 
 void BuildOutputs::Install(BuildServices& services) {
+    services_ = &services;
     if (!options_.symbolPath.empty() || !options_.listingPath.empty() || !options_.depfilePath.empty()) {
         services.observer = this;
     }
@@ -91,7 +92,7 @@ void BuildOutputs::FinishDiagnostics() const {
     std::fflush(stderr);
 }
 
-void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList, BuildMode mode,
+void BuildOutputs::PassesDone(const BuildResult& a, const PrjManager& projectList, BuildMode mode,
                               const std::string& sourcePath) {
     pending_ = {};
     havePending_ = true;
@@ -105,8 +106,10 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
     }
 
     if (mode != BuildMode::Single) pending_.reads.push_back(projectList.listPath);
+    // The file system the build read through, when not the disk itself.
+    const FileAccess* files = services_ ? services_->files : nullptr;
     for (const SourceModule& module : a.modules) {
-        if (!a.files || !a.files->SourceText(module.path)) pending_.reads.push_back(module.path);
+        if (!files || !files->SourceText(module.path)) pending_.reads.push_back(module.path);
     }
     for (std::string& path : IncludedFilesRead(a)) pending_.reads.push_back(std::move(path));
 
@@ -122,7 +125,7 @@ void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList,
         int32_t line = static_cast<int32_t>(storeLine);
         const std::string path = mode == BuildMode::Project ? projectList.FindModuleByLine(line) : sourcePath;
         auto found = sources.find(path);
-        if (found == sources.end()) found = sources.emplace(path, SourceLines(a.files, path)).first;
+        if (found == sources.end()) found = sources.emplace(path, SourceLines(files, path)).first;
         const std::vector<std::string>& lines = found->second;
         if (line >= 0 && static_cast<size_t>(line) < lines.size()) row.source = lines[static_cast<size_t>(line)];
         row.location = FileNameOf(path) + ":" + std::to_string(static_cast<int64_t>(line) + 1);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "files/paths.h"
 #include "files/project_list.h"
 #include "files/source_loader.h"
@@ -112,7 +112,7 @@ class FactsObserver final : public BuildObserver {
 public:
     explicit FactsObserver(BuildFacts& facts) : facts_(facts) {}
 
-    void PassesDone(const Assembler& a, const PrjManager&, BuildMode, const std::string&) override {
+    void PassesDone(const BuildResult& a, const PrjManager&, BuildMode, const std::string&) override {
         auto names = std::make_shared<std::map<std::string, NameFacts>>();
         for (const auto& [name, symbol] : a.symbolTable.Ordered()) {
             NameFacts n;

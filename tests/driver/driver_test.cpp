@@ -5,10 +5,11 @@
 #include <condition_variable>
 #include <filesystem>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "assembler/passes.h"
 #include "driver/build_pipeline.h"
 #include "driver/error_reporter.h"
+#include "files/paths.h"
 #include "files/source_loader.h"
 #include "support/test_support.h"
 
@@ -40,9 +41,9 @@ TEST(Driver, TwoBuildsShareNothing) {
     EXPECT_EQ(ReadFile(dir.File("new.psx")), Words({0x27BDFFFC}) + "\x03");
 }
 
-// A process that ends with its build keeps the build's state; a build after
-// it still starts from the reset state.
-TEST(Driver, KeptStateIsResetForTheNextBuild) {
+// A process that ends with its build keeps the build's values; a build after
+// it still makes its own.
+TEST(Driver, ABuildAfterAKeptOneStartsFromNothing) {
     ScratchDir dir;
     TestApp t;
     t.app.Driver().KeepStateAfterBuild(true);
@@ -51,8 +52,6 @@ TEST(Driver, KeptStateIsResetForTheNextBuild) {
                                         "code_start 80010000\nfile_index 80010000\nconst k 1;\nbyte v 2;\n"
                                         "lbl: NOOP\nLI v0, lbl\n");
     EXPECT_EQ(t.Build(first, out, true), "Generation is over!\r\n13 bytes was generated\r\n");
-    EXPECT_FALSE(t.app.GetAssembler().modules.empty());
-    EXPECT_FALSE(t.app.GetAssembler().symbolTable.empty());
     const std::string second = dir.Write("second.vexa", "const k 2;\nbyte v 3;\nlbl: SPU\n");
     EXPECT_EQ(t.Build(second, out, true), "Default Code start is less than default File index\r\n");
     EXPECT_EQ(t.Build(second, dir.File("new.psx"), false), "Generation is over!\r\n5 bytes was generated\r\n");
@@ -113,7 +112,6 @@ TEST(Reporter, KindsAndHeaders) {
     EXPECT_EQ(t.console.Text(), "Line 100 error\r\nFile index is more than Code start\r\n");
     EXPECT_EQ(s.state.ErrorFilePath(), "");
     EXPECT_EQ(t.host.lastBeep, Beep::Warning);
-    EXPECT_EQ(t.app.GetAssembler().err.line, -1);
 
     // A project error outside every module names the project list.
     t.console.ClearText();
@@ -133,20 +131,21 @@ TEST(Writer, IncludedFileThatChangedAfterItWasMeasured) {
         const std::string out = dir.Write("image.psx", image);
         dir.Write("blob.bin", "ABCD");
         const std::string input = dir.Write("m.vexa", "file_index 80010000\ncode_start 80010000\nbinc b \"blob.bin\";\nSPU\n");
-        Assembler a;
         std::vector<UserInfoRecord> info;
         DiskFileAccess files;
-        a.files = &files;
-        LoadSource(a, input);
-        SetBaseDirectory(a, input);
-        RunPasses(a, true, info);
+        BuildOptions options;
+        options.files = &files;
+        options.baseDirectory = DirectoryOf(input);
+        FreshBuild build(options);
+        LoadSource(build.run, input);
+        RunPasses(build.run, true, info);
         if (std::string(change) == "remove") {
             std::filesystem::remove(dir.File("blob.bin"));
         } else {
             dir.Write("blob.bin", "ABCDE");
         }
         try {
-            WriteOutput(a, out, true);
+            WriteOutput(build.run, out, true);
             ADD_FAILURE() << change << ": written";
         } catch (const errStruct& e) {
             EXPECT_EQ(e.fileError, std::string(change) == "remove" ? 7 : 11) << change;
@@ -226,7 +225,7 @@ TEST(Driver, OneBuildAtATime) {
 // where each name is first defined, across the modules of a project.
 class UsesObserver final : public BuildObserver {
 public:
-    void PassesDone(const Assembler& a, const PrjManager&, BuildMode, const std::string&) override {
+    void PassesDone(const BuildResult& a, const PrjManager&, BuildMode, const std::string&) override {
         for (const SymbolUse& use : SymbolUses(a)) {
             uses.push_back(std::string(use.name) + "@" + std::to_string(use.line) + ":" + std::to_string(use.column) +
                            "-" + std::to_string(use.endColumn));

@@ -1,7 +1,7 @@
 // Tokens, hexadecimal numbers and operand values.
 #include <gtest/gtest.h>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "isa/line_syntax.h"
 #include "isa/operand_rules.h"
 
@@ -114,7 +114,7 @@ TEST(LineSyntax, NextOffsetToken) {
 
 class Resolve : public ::testing::Test {
 protected:
-    Assembler a;
+    BuildResult a;
     errStruct err;
     OperandEnv Env() { return {a.symbolTable, err, 0, a.layout.codeStart, kBuildError}; }
     int32_t Value(std::string_view text, bool labels = false) { return ResolveValue(Env(), text, labels).value; }

@@ -1,5 +1,6 @@
-// Raising, the two text helpers and the per-build reset.
-#include "assembler/assembler.h"
+// Where names are defined and used, and the text of a store line, read from
+// the modules and records of a build.
+#include "assembler/build_result.h"
 
 #include <algorithm>
 
@@ -8,22 +9,6 @@
 #include "isa/registers_keywords.h"
 
 namespace vexa {
-
-void Assembler::Raise(int32_t errStruct::*field, int32_t code, int32_t line, int32_t kind) {
-    RaiseError(err, field, code, line, kind);
-}
-
-void Assembler::RaiseRedefinition(int32_t errStruct::*field, int32_t code, const SourcePlace& at,
-                                  std::string_view name) {
-    const SourcePlace first = FirstDefinition(*this, name);
-    err.subject.assign(name);
-    err.column = at.column;
-    err.endColumn = at.endColumn;
-    err.relatedLine = first.line;
-    err.relatedColumn = first.column;
-    err.relatedEndColumn = first.endColumn;
-    Raise(field, code, at.line);
-}
 
 namespace {
 
@@ -43,7 +28,7 @@ SourcePlace ConstantDefinition(const SourceModule& module, const Statement& stat
 
 }  // namespace
 
-SourcePlace FirstDefinition(const Assembler& a, std::string_view name) {
+SourcePlace FirstDefinition(const BuildResult& a, std::string_view name) {
     for (const SourceModule& module : a.modules) {
         for (uint32_t index : module.directives) {
             const Statement& statement = module.statements[index];
@@ -67,7 +52,7 @@ SourcePlace FirstDefinition(const Assembler& a, std::string_view name) {
     return {};
 }
 
-std::vector<SymbolUse> SymbolUses(const Assembler& a) {
+std::vector<SymbolUse> SymbolUses(const BuildResult& a) {
     std::vector<SymbolUse> uses;
     for (const SourceModule& module : a.modules) uses.insert(uses.end(), module.uses.begin(), module.uses.end());
     const auto place = [](const SymbolUse& u) { return std::pair(u.line, u.column); };
@@ -78,7 +63,7 @@ std::vector<SymbolUse> SymbolUses(const Assembler& a) {
     return uses;
 }
 
-std::string StatementLine(const Assembler& a, int32_t storeLine) {
+std::string StatementLine(const BuildResult& a, int32_t storeLine) {
     for (const SourceModule& module : a.modules) {
         if (storeLine < module.StoreLine(0) || storeLine >= module.StoreLine(module.lineCount)) continue;
         const uint32_t line = static_cast<uint32_t>(storeLine - module.StoreLine(0));
@@ -100,56 +85,6 @@ std::string StatementLine(const Assembler& a, int32_t storeLine) {
         return text;
     }
     return {};
-}
-
-void Assembler::RequireMore(std::string_view& text, int32_t line) {
-    size_t spaces = text.find_first_not_of(' ');
-    text.remove_prefix(spaces == std::string_view::npos ? text.size() : spaces);
-    if (text.empty()) Raise(&errStruct::stringError, 3, line);
-}
-
-std::string_view Assembler::ReadQuotedText(std::string_view& text, int32_t code, int32_t line, bool& more) {
-    size_t spaces = text.find_first_not_of(' ');
-    text.remove_prefix(spaces == std::string_view::npos ? text.size() : spaces);
-    if (text.empty() || text.front() != '"') Raise(&errStruct::stringError, code, line);
-    text.remove_prefix(1);
-    size_t close = text.find('"');
-    if (close == std::string_view::npos || close == 0) Raise(&errStruct::stringError, code, line);
-    // A zero byte would end the text early where it is written or opened.
-    if (text.substr(0, close).find('\0') != std::string_view::npos) Raise(&errStruct::stringError, code, line);
-    std::string_view result = text.substr(0, close);
-    text.remove_prefix(close + 1);
-    RequireMore(text, line);
-    if (text.front() == ',') {
-        text.remove_prefix(1);
-        more = true;
-    } else if (text.front() == ';') {
-        text = {};
-        more = false;
-    } else {
-        Raise(&errStruct::stringError, code, line);
-    }
-    return result;
-}
-
-void Assembler::ResetAssembler() {
-    symbolTable.clear();
-    variables = {};
-    includedFiles = {};
-    finalVariables.reset();
-    pointerInits = {};
-    patches = {};
-    modules = {};
-    pool.reset();
-    lineCount = 0;
-    code = {};
-    moduleWarnings.reset();
-    addressWarnings = {};
-    extraWords = 0;
-    labelCount = 0;
-    instructionLines = 0;
-    layout = {};
-    if (sharedMode != 0) sharedMode = 1;
 }
 
 bool IsInPsxRam(uint32_t address) {
