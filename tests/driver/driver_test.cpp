@@ -41,6 +41,70 @@ TEST(Driver, TwoBuildsShareNothing) {
     EXPECT_EQ(ReadFile(dir.File("new.psx")), Words({0x27BDFFFC}) + "\x03");
 }
 
+// A packet hands its shared variables area from module to module, and only
+// within one run: the same packet after a good run of it, and after a run
+// that failed once its second module had taken the area, writes the same
+// bytes and says the same.
+TEST(Driver, PacketsInARowShareNothing) {
+    ScratchDir dir;
+    dir.Write("one.vexa", "file_index 0\ncode_start 10000\nvariables 20000\nbyte a1 1, a2 2;\nSPU\n");
+    dir.Write("two.vexa", "file_index 0\ncode_start 10100\nvariables shared\nword w 1111;\nLA v0, w\n");
+    dir.Write("bad.vexa", "file_index 0\ncode_start 10100\nvariables shared\nword w 1111;\nBADOP\n");
+    const std::string good = dir.Write("good.pkt", "one.vexa\ntwo.vexa\n");
+    const std::string bad = dir.Write("bad.pkt", "one.vexa\nbad.vexa\n");
+    const std::string blank(0x30000, '\0');
+    TestApp t;
+    const auto build = [&](const std::string& list) {
+        const std::string out = dir.Write("out.psx", blank);
+        std::string console = t.Build(list, out, true);
+        return std::pair(std::move(console), ReadFile(out));
+    };
+    const auto [console, bytes] = build(good);
+    EXPECT_EQ(bytes.substr(0x20000, 4), "\x01\x02\x11\x11");
+    EXPECT_EQ(bytes.substr(0x10100, 8), Words({0x3C020002, 0x24420002}));
+    EXPECT_EQ(build(good), std::pair(console, bytes));
+    const std::string failed = build(bad).first;
+    EXPECT_NE(failed.find("Instruction name syntax error"), std::string::npos) << failed;
+    EXPECT_EQ(build(good), std::pair(console, bytes));
+}
+
+// The value of one name in each build or packet module the observer is told about.
+class ValueObserver final : public BuildObserver {
+public:
+    explicit ValueObserver(std::string name) : name_(std::move(name)) {}
+    void PassesDone(const BuildResult& build, const PrjManager&, BuildMode, const std::string&) override {
+        const Symbol* symbol = build.LookupSymbol(name_);
+        values.push_back(symbol ? symbol->value : -1);
+    }
+    void OutputWritten() override {}
+    std::vector<int32_t> values;
+
+private:
+    std::string name_;
+};
+
+// A check of a packet that writes nothing, as an editor asks for, hands the
+// shared area on as writing the packet does: by the plain address of the
+// variables before it.
+TEST(Driver, ACheckOfAPacketSharesTheAreaAsWritingItDoes) {
+    ScratchDir dir;
+    dir.Write("one.vexa", "file_index 0\ncode_start 10000\nvariables 80020000\nbyte a1 1, a2 2;\nSPU\n");
+    dir.Write("two.vexa", "file_index 0\ncode_start 10100\nvariables shared\nword w 1111;\nLA v0, w\n");
+    const std::string list = dir.Write("p.pkt", "one.vexa\ntwo.vexa\n");
+    const std::string out = dir.Write("out.psx", std::string(0x30000, '\0'));
+    std::vector<std::vector<int32_t>> seen;
+    for (const bool write : {true, false}) {
+        TestApp t;
+        ValueObserver observer("w");
+        t.app.Driver().Services().observer = &observer;
+        t.app.State().writeOutput = write;
+        EXPECT_NE(t.Build(list, out, true).find("Generation is over!"), std::string::npos) << write;
+        seen.push_back(observer.values);
+    }
+    EXPECT_EQ(seen[0], (std::vector<int32_t>{-1, 0x20002}));
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
 // A process that ends with its build keeps the build's values; a build after
 // it still makes its own.
 TEST(Driver, ABuildAfterAKeptOneStartsFromNothing) {
