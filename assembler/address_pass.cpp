@@ -98,7 +98,7 @@ void AddressPass(BuildRun& run) {
                 const SourcePlace at{module.StoreLine(statement), column,
                                      column + std::max<int32_t>(static_cast<int32_t>(name.size()), 1)};
                 if (a.LookupSymbol(name)) run.RaiseRedefinition(&errStruct::constantError, 3, at, name);
-                a.DefineLabel(name, here);
+                a.DefineLabel(name, here, at);
                 ++a.labelCount;
                 continue;
             }

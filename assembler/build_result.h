@@ -57,17 +57,25 @@ struct BuildResult {
     std::shared_ptr<const ModuleWarnings> moduleWarnings;
 
     const Symbol* LookupSymbol(std::string_view name) const { return symbolTable.Find(name); }
-    void DefineConstant(std::string_view name, int32_t value) { symbolTable.Define(name, value, kConstant); }
-    void DefineLabel(std::string_view name, int32_t wordIndex) { symbolTable.Define(name, wordIndex, kLabel); }
-    void DefineVariable(std::string_view name, int32_t address) { symbolTable.Define(name, address, kVariable); }
+    // Each with the place of the name where it is defined.
+    void DefineConstant(std::string_view name, int32_t value, const SourcePlace& at = {}) {
+        symbolTable.Define(name, value, kConstant, at);
+    }
+    void DefineLabel(std::string_view name, int32_t wordIndex, const SourcePlace& at = {}) {
+        symbolTable.Define(name, wordIndex, kLabel, at);
+    }
+    void DefineVariable(std::string_view name, int32_t address, const SourcePlace& at = {}) {
+        symbolTable.Define(name, address, kVariable, at);
+    }
 };
 
 bool IsInPsxRam(uint32_t address);
 
-// Where `name` is first defined, read from the statements and records: as a
-// constant, else a variable or included file, else a label (the order in
-// which the passes define them); line -1 when it is not defined.
-SourcePlace FirstDefinition(const BuildResult& build, std::string_view name);
+// Where `name` is first defined, as the symbol table holds it; line -1 when
+// it is not defined.
+inline SourcePlace FirstDefinition(const BuildResult& build, std::string_view name) {
+    return build.symbolTable.DefinitionOf(name);
+}
 
 // The instruction or directive of a store line as its statement holds it:
 // its mnemonic or keyword, a space and its text (the whole text of an
@@ -76,7 +84,7 @@ SourcePlace FirstDefinition(const BuildResult& build, std::string_view name);
 std::string StatementLine(const BuildResult& build, int32_t storeLine);
 
 // Every use of a symbol that the passes noted (BuildOptions::keepUses), each
-// once, by store line and column.
-std::vector<SymbolUse> SymbolUses(const BuildResult& build);
+// once, by store line and column, as the symbol table holds them.
+inline const std::vector<SymbolUse>& SymbolUses(const BuildResult& build) { return build.symbolTable.References(); }
 
 }  // namespace vexa

@@ -15,6 +15,14 @@ void BuildRun::RaiseRedefinition(int32_t errStruct::*field, int32_t code, const 
     Raise(field, code, at.line);
 }
 
+std::vector<SymbolUse>* BuildRun::UsesOfLine(int32_t storeLine) {
+    if (!options.keepUses) return nullptr;
+    for (SourceModule& module : result.modules) {
+        if (storeLine >= module.StoreLine(0) && storeLine < module.StoreLine(module.lineCount)) return &module.uses;
+    }
+    return nullptr;
+}
+
 void BuildRun::RequireMore(std::string_view& text, int32_t line) {
     size_t spaces = text.find_first_not_of(' ');
     text.remove_prefix(spaces == std::string_view::npos ? text.size() : spaces);

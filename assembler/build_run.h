@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "assembler/build_result.h"
 #include "assembler/file_access.h"
@@ -73,6 +74,11 @@ public:
     // (FirstDefinition) as the related place.
     [[noreturn]] void RaiseRedefinition(int32_t errStruct::*field, int32_t code, const SourcePlace& at,
                                         std::string_view name);
+
+    // Where the uses of symbols on a store line are noted: its module's list,
+    // when they are kept (BuildOptions::keepUses), else nullptr. For the
+    // passes that read the lines of all modules on one thread.
+    std::vector<SymbolUse>* UsesOfLine(int32_t storeLine);
 
     // Removes leading spaces; an empty rest raises "Unexpected end of a line".
     void RequireMore(std::string_view& text, int32_t line);

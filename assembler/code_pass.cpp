@@ -336,6 +336,11 @@ void RunPasses(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo
     ResolvePointerInits(run);
     a.code = CodePass(run);
     FinalisePatches(run);
+    if (run.options.keepUses) {
+        // Each module's, noted on the thread that read it.
+        for (SourceModule& module : a.modules) a.symbolTable.AddReferences(std::move(module.uses));
+        a.symbolTable.OrderReferences();
+    }
 }
 
 }  // namespace vexa

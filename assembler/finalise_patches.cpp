@@ -12,17 +12,6 @@
 namespace vexa {
 namespace {
 
-// Where the uses of symbols on a store line are kept: its module's list, when
-// they are kept.
-std::vector<SymbolUse>* UsesOfLine(BuildRun& run, int32_t line) {
-    BuildResult& a = run.result;
-    if (!run.options.keepUses) return nullptr;
-    for (SourceModule& module : a.modules) {
-        if (line >= module.StoreLine(0) && line < module.StoreLine(module.lineCount)) return &module.uses;
-    }
-    return nullptr;
-}
-
 uint32_t FillWidth(size_t n) {
     if (n <= 2) return 1;
     if (n <= 4) return 2;
@@ -65,7 +54,7 @@ void FinaliseInstruction(BuildRun& run, PatchRecord& patch, std::string_view res
     const int32_t word = line - static_cast<int32_t>(codeSkipped) + static_cast<int32_t>(a.extraWords);
     const OperandContext context = BuildContext(word, patch.address);
     const OperandEnv env{a.symbolTable, run.err,           line,           a.layout.codeStart,
-                         kBuildError,   patch.text, patch.textColumn, UsesOfLine(run, line)};
+                         kBuildError,   patch.text, patch.textColumn, run.UsesOfLine(line)};
 
     // As the address pass: a record for pseudo-instruction and load/store
     // lines, which must be one word; a label taken off any other line.
@@ -86,7 +75,7 @@ void FinaliseInstruction(BuildRun& run, PatchRecord& patch, std::string_view res
             env.MarkAlways(label);
             const SourcePlace at{line, run.err.column, run.err.endColumn};
             if (a.LookupSymbol(label)) run.RaiseRedefinition(&errStruct::constantError, 3, at, label);
-            a.DefineLabel(label, word);
+            a.DefineLabel(label, word, at);
             rest = after;
         }
     }
@@ -117,7 +106,7 @@ void FinalisePatches(BuildRun& run) {
     for (PatchRecord& patch : a.patches) {
         const int32_t line = patch.line;
         const OperandEnv env{a.symbolTable, run.err,           line,           a.layout.codeStart,
-                             kBuildError,   patch.text, patch.textColumn, UsesOfLine(run, line)};
+                             kBuildError,   patch.text, patch.textColumn, run.UsesOfLine(line)};
         std::string_view text(patch.text);
         ResolvedValue address = ResolveValue(env, NextToken(text), false);
         if (address.kind == kLabel || address.kind == kVariable) run.Raise(&errStruct::directiveError, 14, line);

@@ -36,6 +36,12 @@ struct DirectiveLine {
         Mark(token);
         return {line, run.err.column, run.err.endColumn};
     }
+    // The place of the token, a view into the text, leaving the marks as they are.
+    SourcePlace QuietPlaceOf(std::string_view token) const {
+        SourcePlace at{line, 0, 0};
+        Env().PlaceOf(token, at.column, at.endColumn);
+        return at;
+    }
 
     // Alternating name and value tokens up to ';'.
     template <typename OnName, typename OnValue>
@@ -68,6 +74,7 @@ struct DirectiveLine {
 
     void Constants() {
         std::string_view name;
+        SourcePlace at;
         NameValueList(
             [&](std::string_view token) {
                 if (a.LookupSymbol(token)) {
@@ -75,12 +82,13 @@ struct DirectiveLine {
                     run.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), token);
                 }
                 name = token;
+                at = QuietPlaceOf(token);
             },
             [&](std::string_view token) {
                 Mark(token);
                 auto value = ParseHexNumber(token);
                 if (!value) Fail(&errStruct::valueError, 1);
-                a.DefineConstant(name, static_cast<int32_t>(*value));
+                a.DefineConstant(name, static_cast<int32_t>(*value), at);
             });
     }
 
@@ -299,7 +307,7 @@ void PlaceVariables(BuildRun& run, bool final) {
             run.err.name.assign(v.name);
             run.RaiseRedefinition(&errStruct::variableError, 1, {v.line, v.column, v.endColumn}, v.name);
         }
-        a.DefineVariable(v.name, static_cast<int32_t>(address));
+        a.DefineVariable(v.name, static_cast<int32_t>(address), {v.line, v.column, v.endColumn});
         address += v.size;
     }
     // Provisional addresses after the code say nothing of where variables

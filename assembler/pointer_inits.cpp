@@ -82,6 +82,9 @@ struct PointerLine {
             run.err.subject.assign(target);
             Fail(3);
         }
+        const OperandEnv env{a.symbolTable,          run.err,   line, a.layout.codeStart, kBuildError, whole,
+                             textColumn, run.UsesOfLine(line)};
+        env.NoteUse(target);
         return v.value;
     }
 

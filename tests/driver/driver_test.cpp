@@ -285,8 +285,9 @@ TEST(Driver, OneBuildAtATime) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("b.psx")));
 }
 
-// What a front end reads of a build: every use of a name with its place, and
-// where each name is first defined, across the modules of a project.
+// What a front end reads of a build: every use of a name with its place
+// (pointer targets too), and where each name is first defined, across the
+// modules of a project.
 class UsesObserver final : public BuildObserver {
 public:
     void PassesDone(const BuildResult& a, const PrjManager&, BuildMode, const std::string&) override {
@@ -294,7 +295,7 @@ public:
             uses.push_back(std::string(use.name) + "@" + std::to_string(use.line) + ":" + std::to_string(use.column) +
                            "-" + std::to_string(use.endColumn));
         }
-        for (const char* name : {"start", "k", "v", "none"}) {
+        for (const char* name : {"start", "k", "v", "p", "none"}) {
             const SourcePlace at = FirstDefinition(a, name);
             definitions.push_back(std::string(name) + "@" + std::to_string(at.line) + ":" + std::to_string(at.column));
         }
@@ -307,7 +308,8 @@ public:
 TEST(Driver, ObserverReadsTheUsesAndDefinitionsOfNames) {
     ScratchDir dir;
     dir.Write("a.vexa", "code_start 80010000\nconst k 5;\nword v 0;\nstart: NOOP\n    LW t0, v\n  JAL start\n");
-    dir.Write("b.vexa", "    LUI t1, v_hi\n    ADDIU t1, t1, k\n    BEQ t1, t0, start\n    NOOP\nptcw 80010000 k\n");
+    dir.Write("b.vexa", "    LUI t1, v_hi\n    ADDIU t1, t1, k\n    BEQ t1, t0, start\n    NOOP\nptcw 80010000 k\n"
+                        "dword p 0;\nget_adr p start;\n");
     const std::string list = dir.Write("p.prj", "a.vexa\nb.vexa\n");
     TestApp t;
     UsesObserver observer;
@@ -317,8 +319,8 @@ TEST(Driver, ObserverReadsTheUsesAndDefinitionsOfNames) {
     EXPECT_EQ(t.Build(list, out, true).substr(0, 21), "Generation is over!\r\n");
     // Store lines from 0; b.vexa's lines follow a.vexa's 7 (its last line is empty).
     EXPECT_EQ(observer.uses, (std::vector<std::string>{"v@4:12-13", "start@5:7-12", "v@7:13-14", "k@8:19-20",
-                                                       "start@9:17-22", "k@11:15-16"}));
-    EXPECT_EQ(observer.definitions, (std::vector<std::string>{"start@3:1", "k@1:7", "v@2:6", "none@-1:0"}));
+                                                       "start@9:17-22", "k@11:15-16", "start@13:11-16"}));
+    EXPECT_EQ(observer.definitions, (std::vector<std::string>{"start@3:1", "k@1:7", "v@2:6", "p@12:7", "none@-1:0"}));
 }
 
 }  // namespace
