@@ -339,7 +339,6 @@ void RunPasses(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo
     if (run.options.keepUses) {
         // Each module's, noted on the thread that read it.
         for (SourceModule& module : a.modules) a.symbolTable.AddReferences(std::move(module.uses));
-        a.symbolTable.OrderReferences();
     }
 }
 

@@ -107,15 +107,13 @@ SourcePlace SymbolTable::DefinitionOf(std::string_view name) const {
 }
 
 void SymbolTable::AddReferences(std::vector<SymbolUse> references) {
-    if (references.empty()) return;
-    if (references_.empty()) {
-        references_ = std::move(references);
-    } else {
-        references_.insert(references_.end(), references.begin(), references.end());
-    }
+    if (!references.empty()) referenceParts_.push_back(std::move(references));
 }
 
-void SymbolTable::OrderReferences() {
+const std::vector<SymbolUse>& SymbolTable::References() const {
+    if (referenceParts_.empty()) return references_;
+    for (std::vector<SymbolUse>& part : referenceParts_) references_.insert(references_.end(), part.begin(), part.end());
+    referenceParts_ = {};
     // A value read twice is noted twice.
     const auto place = [](const SymbolUse& u) { return std::pair(u.line, u.column); };
     std::sort(references_.begin(), references_.end(),
@@ -123,6 +121,7 @@ void SymbolTable::OrderReferences() {
     references_.erase(std::unique(references_.begin(), references_.end(),
                                   [&](const SymbolUse& x, const SymbolUse& y) { return place(x) == place(y); }),
                       references_.end());
+    return references_;
 }
 
 std::vector<std::pair<std::string_view, Symbol>> SymbolTable::Ordered() const {

@@ -29,12 +29,12 @@ public:
     // Every entry, ordered by the bytes of the name.
     std::vector<std::pair<std::string_view, Symbol>> Ordered() const;
     // Takes the references noted in one part of the build (a module's, on
-    // the thread that read it), once the passes are done with it; then
-    // OrderReferences once all are taken.
+    // the thread that read it), once the passes are done with it.
     void AddReferences(std::vector<SymbolUse> references);
-    void OrderReferences();
-    // Every reference taken, each place once, by store line and column.
-    const std::vector<SymbolUse>& References() const { return references_; }
+    // Every reference taken, each place once, by store line and column. They
+    // are put in order when first asked for, not by a build that nobody asks;
+    // not to be called from two threads at once.
+    const std::vector<SymbolUse>& References() const;
 
 private:
     struct Entry {
@@ -53,7 +53,9 @@ private:
     std::vector<Entry> entries_;
     size_t count_ = 0;
     std::vector<SourcePlace> definitions_;
-    std::vector<SymbolUse> references_;
+    // The parts as taken, until References puts them together.
+    mutable std::vector<std::vector<SymbolUse>> referenceParts_;
+    mutable std::vector<SymbolUse> references_;
 };
 
 }  // namespace vexa

@@ -52,7 +52,6 @@ TEST(SymbolTable, DefinitionPlacesAndReferences) {
     const std::string_view names(text);
     table.AddReferences({{names.substr(6, 3), 12, 7, 10}, {names.substr(0, 3), 3, 9, 12}});
     table.AddReferences({{names.substr(4, 1), 12, 2, 3}, {names.substr(6, 3), 12, 7, 10}});
-    table.OrderReferences();
     std::vector<std::string> seen;
     for (const SymbolUse& use : table.References()) {
         seen.push_back(std::string(use.name) + "@" + std::to_string(use.line) + ":" + std::to_string(use.column));
