@@ -213,9 +213,10 @@ void BuildDriver::Summary() {
 void BuildDriver::BuildWorker() {
     BuildState& state = s_.state;
     StartFresh();
-    std::unique_ptr<DriverBuild> build = NewBuild();
-    BuildRun& run = build->run;
+    std::unique_ptr<DriverBuild> build;
     Guarded(false, build, [&] {
+        build = NewBuild();
+        BuildRun& run = build->run;
         const ExeOptions exe = ExeForBuild();
         OutputCounts counts;
         const auto passesDone = [&] { NotifyPassesDone(*build, state.inputPath); };

@@ -43,14 +43,14 @@ uint64_t LoadedSize(BuildRun& run, uint32_t tAddr, uint64_t bytes) {
 }
 
 void RequireCodeStart(BuildRun& run) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     if (!a.layout.codeStartGiven) run.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
 }
 
 }  // namespace
 
 std::string WrapNewExe(BuildRun& run, const ExeOptions& options, std::string_view image) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     RequireCodeStart(run);
     PsxExeHeader h;
     h.tAddr = a.layout.codeStart;
@@ -83,7 +83,7 @@ std::string WrapNewExe(BuildRun& run, const ExeOptions& options, std::string_vie
 
 ExeTarget BeginExeInsert(BuildRun& run, std::string_view outputPath,
                          std::string_view fileStart, uint64_t fileSize) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     const PsxExeCheck check = CheckPsxExe(fileStart, fileSize);
     if (!check.problems.empty()) {
         // Why, beside the console text: what vexa exe would report.

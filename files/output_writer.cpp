@@ -153,7 +153,7 @@ std::string ReadMeasuredFile(BuildRun& run, const std::string& path, uint32_t si
 }
 
 std::string VariablesImage(BuildRun& run) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     std::string image;
     image.reserve(a.layout.variablesSize);
     run.err.argNumber = 1;
@@ -173,7 +173,7 @@ std::string VariablesImage(BuildRun& run) {
 // Checks every patch against the file and its value range and reads its
 // bytes; offset 0 of the file stands for `fileIndex`.
 std::vector<Chunk> PreparePatches(BuildRun& run, uint32_t fileIndex, uint64_t fileSize) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     std::vector<Chunk> chunks;
     chunks.reserve(a.patches.size());
     for (const PatchRecord& patch : a.patches) {
@@ -220,7 +220,7 @@ std::vector<Chunk> PreparePatches(BuildRun& run, uint32_t fileIndex, uint64_t fi
 
 // Offset of the variables image in the file, given where offset 0 lies.
 uint64_t VariablesOffset(BuildRun& run, uint32_t fileStart, uint64_t codeOffset) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     const Layout& layout = a.layout;
     if (layout.VariablesFollowCode()) return codeOffset + 4ull * a.code.count;
     if (layout.PlainVariablesStart() < fileStart) run.RaiseNoLine(&errStruct::layoutError, 11);
@@ -230,7 +230,7 @@ uint64_t VariablesOffset(BuildRun& run, uint32_t fileStart, uint64_t codeOffset)
 // The packet's shared variables area as the next module gets it, once this
 // one is written.
 void UpdateSharedArea(BuildRun& run) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     const Layout& layout = a.layout;
     if (run.share.mode == 1 && run.share.address == -1) {
         const uint32_t end = !layout.VariablesFollowCode()
@@ -262,7 +262,7 @@ uint32_t InsertFileIndex(const Layout& layout, const ExeTarget* exe) {
 // are written (where they overlap, the later prevails); in an EXE, then the
 // growth of its loaded area.
 std::vector<Chunk> InsertChunks(BuildRun& run, uint64_t fileSize, const ExeTarget* exe) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     const uint32_t fileIndex = InsertFileIndex(a.layout, exe);
     std::vector<Chunk> chunks = PreparePatches(run, fileIndex, fileSize);
     const uint64_t codeOffset = a.layout.PlainCodeStart() - fileIndex;
@@ -300,7 +300,7 @@ std::string ApplyRuns(std::string bytes, const std::vector<Chunk>& runs) {
 // An insert into a file inside a CD image: read from the image, changed in
 // memory, written back into its sectors after the extra files are in place.
 OutputCounts WriteDiscOutput(BuildRun& run, std::string_view imagePath, const OutputPlan& plan) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     DiscTarget disc;
     disc.Open(run, imagePath, plan.disc);
     const std::string& file = disc.Bytes();
@@ -370,7 +370,7 @@ OutputCounts ComputeByteCounts(const BuildResult& a) {
 }
 
 OutputCounts CheckInsertLayout(BuildRun& run, uint32_t fileIndex) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     const Layout& layout = a.layout;
     if (!layout.codeStartGiven && !layout.fileIndexGiven) run.RaiseNoLine(&errStruct::directiveError, 10);
     if (static_cast<int32_t>(layout.PlainCodeStart()) < static_cast<int32_t>(fileIndex)) {
@@ -390,7 +390,7 @@ OutputCounts CheckInsertLayout(BuildRun& run, uint32_t fileIndex) {
 }
 
 OutputCounts WriteOutput(BuildRun& run, std::string_view outputPath, bool insert, const OutputPlan& plan) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     if (plan.disc.enabled) return WriteDiscOutput(run, outputPath, plan);
     OutputCounts counts;
     OutputJob image;
@@ -426,7 +426,7 @@ OutputCounts WriteOutput(BuildRun& run, std::string_view outputPath, bool insert
 void StartPacketCheck(BuildRun& run) { run.share.mode = 1; }
 
 OutputCounts CheckOutputLayout(BuildRun& run, bool insert) {
-    BuildResult& a = run.result;
+    const BuildResult& a = run.result;
     const OutputCounts counts = insert ? CheckInsertLayout(run, a.layout.fileIndex) : ComputeByteCounts(a);
     UpdateSharedArea(run);
     return counts;
