@@ -29,7 +29,9 @@ struct DirectiveLine {
     std::vector<SymbolUse>* uses;  // of the module, when the uses are kept
     BuildResult& a = run.result;
 
-    OperandEnv Env() const { return {a.symbolTable, run.err, line, a.layout.codeStart, kBuildError, whole, textColumn, uses}; }
+    OperandEnv Env() const {
+        return {a.symbolTable, run.err, line, a.layout.codeStart, kBuildError, whole, textColumn, uses};
+    }
     // Makes the token, a view into the text, the place of the next error.
     void Mark(std::string_view token) const { Env().MarkAlways(token); }
     SourcePlace PlaceOf(std::string_view token) const {
@@ -242,7 +244,8 @@ void LayoutPass(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInf
             run.err.endColumn = run.err.column + (statement.index < KeywordTable.size()
                                                   ? static_cast<int32_t>(KeywordTable[statement.index].size())
                                                   : 1);
-            DirectiveLine reader{run, text, line, text, statement.textColumn, run.options.keepUses ? &module.uses : nullptr};
+            std::vector<SymbolUse>* uses = run.options.keepUses ? &module.uses : nullptr;
+            DirectiveLine reader{run, text, line, text, statement.textColumn, uses};
             switch (statement.index) {
                 case kConst:
                 case kFaddr: reader.Constants(); break;

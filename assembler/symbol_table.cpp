@@ -112,7 +112,9 @@ void SymbolTable::AddReferences(std::vector<SymbolUse> references) {
 
 const std::vector<SymbolUse>& SymbolTable::References() const {
     if (referenceParts_.empty()) return references_;
-    for (std::vector<SymbolUse>& part : referenceParts_) references_.insert(references_.end(), part.begin(), part.end());
+    for (const std::vector<SymbolUse>& part : referenceParts_) {
+        references_.insert(references_.end(), part.begin(), part.end());
+    }
     referenceParts_ = {};
     // A value read twice is noted twice.
     const auto place = [](const SymbolUse& u) { return std::pair(u.line, u.column); };

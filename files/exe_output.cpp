@@ -100,8 +100,9 @@ ExeTarget BeginExeInsert(BuildRun& run, std::string_view outputPath,
     const Layout& layout = a.layout;
     const uint32_t headerIndex = PsxExeFileIndex(h.tAddr);
     if (layout.fileIndexGiven && layout.fileIndex != headerIndex) {
-        run.err.reason = std::string(outputPath) + ": file_index " + Hex8(layout.fileIndex) + " is not " + Hex8(headerIndex) +
-                       ", the file index of its PS-X EXE header (t_addr " + Hex8(h.tAddr) + " - 800)";
+        run.err.reason = std::string(outputPath) + ": file_index " + Hex8(layout.fileIndex) + " is not " +
+                         Hex8(headerIndex) + ", the file index of its PS-X EXE header (t_addr " + Hex8(h.tAddr) +
+                         " - 800)";
         run.Raise(&errStruct::directiveError, kFileIndexDiffers, layout.fileIndexLine);
     }
 

@@ -147,7 +147,9 @@ std::string CodeBytes(const BuildResult& a) {
 std::string ReadMeasuredFile(BuildRun& run, const std::string& path, uint32_t size, int32_t missingCode,
                              int32_t changedCode) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, &run.err.reason, uint64_t{size} + 1)) run.RaiseNoLine(&errStruct::fileError, missingCode);
+    if (!ReadWholeFile(path, bytes, &run.err.reason, uint64_t{size} + 1)) {
+        run.RaiseNoLine(&errStruct::fileError, missingCode);
+    }
     if (bytes.size() != size) run.RaiseNoLine(&errStruct::fileError, changedCode);
     return bytes;
 }
@@ -243,12 +245,13 @@ void UpdateSharedArea(BuildRun& run) {
         }
     } else if (run.share.mode == 2) {
         // 32-bit arithmetic that wraps like the addresses it counts.
-        run.share.address = static_cast<int32_t>(static_cast<uint32_t>(run.share.address) + layout.variablesSize);
-        if (run.share.limitSet) {
-            run.share.remaining = static_cast<int32_t>(static_cast<uint32_t>(run.share.remaining) - layout.variablesSize);
+        PacketShare& share = run.share;
+        share.address = static_cast<int32_t>(static_cast<uint32_t>(share.address) + layout.variablesSize);
+        if (share.limitSet) {
+            share.remaining = static_cast<int32_t>(static_cast<uint32_t>(share.remaining) - layout.variablesSize);
         }
         // The next module may take the area in turn.
-        run.share.mode = 1;
+        share.mode = 1;
     }
 }
 

@@ -58,7 +58,8 @@ uint32_t LoadModules(BuildRun& run, const std::vector<std::string>& paths) {
     // The build's own pool, which its passes and its search for warnings share.
     if (threads > 1) run.pool = std::make_unique<WorkPool>(threads);
     ForEachItem(
-        run.pool.get(), paths.size(), [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines, files); }, failures);
+        run.pool.get(), paths.size(),
+        [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines, files); }, failures);
     uint32_t line = 0;
     for (size_t i = 0; i < a.modules.size(); ++i) {
         if (failures[i]) std::rethrow_exception(failures[i]);

@@ -117,7 +117,7 @@ public:
         for (const auto& [name, symbol] : a.symbolTable.Ordered()) {
             NameFacts n;
             n.kind = static_cast<NameKind>(symbol.kind);
-            n.value = symbol.kind == kLabel ? static_cast<int32_t>(a.layout.codeStart + 4u * static_cast<uint32_t>(symbol.value))
+            n.value = symbol.kind == kLabel ? static_cast<int32_t>(LabelAddress(a.layout.codeStart, symbol.value))
                                             : symbol.value;
             (*names)[std::string(name)] = n;
         }
