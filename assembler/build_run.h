@@ -2,7 +2,8 @@
 // the working error record, what the build was asked for, the threads that
 // read and encode the modules of a project and, in a packet, the shared
 // variables area handed from one module to the next. A build makes its own
-// and drops it at its end; nothing of it outlives the build.
+// and drops it at its end, or, in a process that ends with its build, leaves
+// it to the end of the process (BuildDriver::KeepStateAfterBuild).
 #pragma once
 
 #include <atomic>

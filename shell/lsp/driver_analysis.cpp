@@ -178,8 +178,8 @@ public:
             facts.diagnostics.push_back(std::move(out));
         };
         // One application for every analysis, as a window keeps one: each
-        // build starts from the reset state, and what the last one left
-        // (its tables' room, its threads) is there for the next.
+        // build makes its own values; the modules whose text is unchanged
+        // are copied from the earlier reads (ReadModules).
         BuildServices& services = app_.Driver().Services();
         services.files = &files;
         services.observer = &observer;
