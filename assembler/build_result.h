@@ -39,6 +39,8 @@ struct BuildResult {
     std::vector<VariableRecord> includedFiles;
     std::vector<PointerInitRecord> pointerInits;
     std::vector<PatchRecord> patches;
+    // The user_info lines, when "Show user info" is on.
+    std::vector<UserInfoRecord> userInfo;
 
     // Counts of the address pass: two-word lines and labels taken off lines;
     // the finalisation of ptci patches numbers its words from them.

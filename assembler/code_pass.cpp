@@ -326,9 +326,9 @@ CodeWords CodePass(BuildRun& run) {
     return code;
 }
 
-void RunPasses(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo) {
+void RunPasses(BuildRun& run, bool insert) {
     BuildResult& a = run.result;
-    LayoutPass(run, insert, userInfo);
+    LayoutPass(run, insert);
     PlaceVariables(run, false);
     AddressPass(run);
     PlaceVariables(run, true);

@@ -151,14 +151,14 @@ struct DirectiveLine {
         });
     }
 
-    void UserInfo(std::vector<UserInfoRecord>& userInfo) {
+    void UserInfo() {
         if (!run.ShowUserInfo()) return;
         run.err.argNumber = 1;
         run.RequireMore(text, line);
         if (text.size() > kTextLimit) Fail(&errStruct::stringError, 2);
         bool more = false;
         std::string_view value = run.ReadQuotedText(text, 1, line, more);
-        if (!more) userInfo.push_back({std::string(value), run.err.name, line});
+        if (!more) a.userInfo.push_back({std::string(value), run.err.name, line});
     }
 
     // The argument of a layout directive: nullopt for `default`.
@@ -226,7 +226,7 @@ struct DirectiveLine {
 
 }  // namespace
 
-void LayoutPass(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo) {
+void LayoutPass(BuildRun& run, bool insert) {
     BuildResult& a = run.result;
     // Room once for every label and about a name for each directive, instead
     // of growing the table name by name.
@@ -275,7 +275,7 @@ void LayoutPass(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInf
                 case kCodeLimit: reader.CodeLimit(); break;
                 case kVariablesLimit: reader.VariablesLimit(); break;
                 case kFileIndex: reader.FileIndex(); break;
-                case kUserInfo: reader.UserInfo(userInfo); break;
+                case kUserInfo: reader.UserInfo(); break;
                 case kBinc: reader.IncludedFiles(); break;
                 default: break;
             }

@@ -16,10 +16,10 @@ class BuildRun;
 struct BuildResult;
 
 // Every pass over the loaded modules, in order.
-void RunPasses(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo);
+void RunPasses(BuildRun& run, bool insert);
 
 // Layout pass: handles every directive statement.
-void LayoutPass(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo);
+void LayoutPass(BuildRun& run, bool insert);
 // Gives the variables their addresses; provisional first, final after the address pass.
 void PlaceVariables(BuildRun& run, bool final);
 

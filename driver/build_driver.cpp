@@ -1,6 +1,7 @@
 #include "driver/build_driver.h"
 
 #include <future>
+#include <iterator>
 #include <system_error>
 
 #include "assembler/build_run.h"
@@ -173,7 +174,12 @@ void BuildDriver::Guarded(bool packet, const std::unique_ptr<DriverBuild>& build
     lastOutcome_ = outcome;
 }
 
-void BuildDriver::NotifyPassesDone(const DriverBuild& build, const std::string& sourcePath) {
+void BuildDriver::NotifyPassesDone(DriverBuild& build, const std::string& sourcePath) {
+    // Printed once the whole build, every module of a packet, is written.
+    std::vector<UserInfoRecord>& userInfo = build.result.userInfo;
+    s_.state.userInfoRecords.insert(s_.state.userInfoRecords.end(), std::make_move_iterator(userInfo.begin()),
+                                    std::make_move_iterator(userInfo.end()));
+    userInfo.clear();
     ReportWarnings(s_, build.result, build.run.pool.get(), true);
     warningsPending_ = false;
     if (s_.observer) s_.observer->PassesDone(build.result, s_.projectList, s_.state.buildMode, sourcePath);
@@ -221,15 +227,15 @@ void BuildDriver::BuildWorker() {
         OutputCounts counts;
         const auto passesDone = [&] { NotifyPassesDone(*build, state.inputPath); };
         if (state.buildMode == BuildMode::Single && state.writeOutput) {
-            counts = BuildSource(run, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
-                                 passesDone, [&] { return ExtraOutputs(true); }, exe, state.disc);
+            counts = BuildSource(run, state.inputPath, state.outputPath, state.insertCode, passesDone,
+                                 [&] { return ExtraOutputs(true); }, exe, state.disc);
         } else {
             if (state.buildMode == BuildMode::Single) {
                 LoadSource(run, state.inputPath);
             } else {
                 LoadProjectSources(run, s_.projectList, state.inputPath);
             }
-            counts = PassesAndOutput(run, state.insertCode, state.userInfoRecords, passesDone, [&] {
+            counts = PassesAndOutput(run, state.insertCode, passesDone, [&] {
                 if (!state.writeOutput) return CheckOutputLayout(run, state.insertCode);
                 const OutputPlan plan{ListedInputs(), ExtraOutputs(true), exe, state.disc};
                 return WriteOutput(run, state.outputPath, state.insertCode, plan);
@@ -280,7 +286,7 @@ void BuildDriver::PacketWorker() {
             BuildRun& run = build->run;
             LoadSource(run, state.currentModulePath);
             OutputCounts counts = PassesAndOutput(
-                run, state.insertCode, state.userInfoRecords, [&] { NotifyPassesDone(*build, state.currentModulePath); },
+                run, state.insertCode, [&] { NotifyPassesDone(*build, state.currentModulePath); },
                 [&] {
                     if (!state.writeOutput) return CheckOutputLayout(run, state.insertCode);
                     plan.extras = ExtraOutputs(m + 1 == modules);

@@ -77,7 +77,8 @@ private:
     void OutputWritten(const OutputCounts& counts);
     // The counts of the last output written.
     void Summary();
-    void NotifyPassesDone(const DriverBuild& build, const std::string& sourcePath);
+    // Tells the observer; the build's user info goes to the state's records.
+    void NotifyPassesDone(DriverBuild& build, const std::string& sourcePath);
     // The state's EXE options.
     ExeOptions ExeForBuild();
     // The observer's other outputs; with `write` false only their paths.

@@ -6,19 +6,19 @@
 
 namespace vexa {
 
-OutputCounts PassesAndOutput(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo,
-                             const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write) {
-    RunPasses(run, insert, userInfo);
+OutputCounts PassesAndOutput(BuildRun& run, bool insert, const std::function<void()>& afterPasses,
+                             const std::function<OutputCounts()>& write) {
+    RunPasses(run, insert);
     if (afterPasses) afterPasses();
     return write();
 }
 
 OutputCounts BuildSource(BuildRun& run, std::string_view inputPath, std::string_view outputPath, bool insert,
-                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses,
+                         const std::function<void()>& afterPasses,
                          const std::function<std::vector<ExtraOutput>()>& extras, const ExeOptions& exe,
                          const DiscOptions& disc) {
     LoadSource(run, inputPath);
-    return PassesAndOutput(run, insert, userInfo, afterPasses, [&] {
+    return PassesAndOutput(run, insert, afterPasses, [&] {
         OutputPlan plan;
         plan.inputPaths.emplace_back(inputPath);
         if (extras) plan.extras = extras();

@@ -16,13 +16,13 @@ class BuildRun;
 
 // The passes over the loaded modules, then `afterPasses` when given, then
 // `write`.
-OutputCounts PassesAndOutput(BuildRun& run, bool insert, std::vector<UserInfoRecord>& userInfo,
-                             const std::function<void()>& afterPasses, const std::function<OutputCounts()>& write);
+OutputCounts PassesAndOutput(BuildRun& run, bool insert, const std::function<void()>& afterPasses,
+                             const std::function<OutputCounts()>& write);
 
 // The whole single-source build: load, passes, output. `extras`, when given,
 // names the other files written together with the image.
 OutputCounts BuildSource(BuildRun& run, std::string_view inputPath, std::string_view outputPath, bool insert,
-                         std::vector<UserInfoRecord>& userInfo, const std::function<void()>& afterPasses = {},
+                         const std::function<void()>& afterPasses = {},
                          const std::function<std::vector<ExtraOutput>()>& extras = {},
                          const ExeOptions& exe = {}, const DiscOptions& disc = {});
 

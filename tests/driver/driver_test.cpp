@@ -195,14 +195,13 @@ TEST(Writer, IncludedFileThatChangedAfterItWasMeasured) {
         const std::string out = dir.Write("image.psx", image);
         dir.Write("blob.bin", "ABCD");
         const std::string input = dir.Write("m.vexa", "file_index 80010000\ncode_start 80010000\nbinc b \"blob.bin\";\nSPU\n");
-        std::vector<UserInfoRecord> info;
         DiskFileAccess files;
         BuildOptions options;
         options.files = &files;
         options.baseDirectory = DirectoryOf(input);
         FreshBuild build(options);
         LoadSource(build.run, input);
-        RunPasses(build.run, true, info);
+        RunPasses(build.run, true);
         if (std::string(change) == "remove") {
             std::filesystem::remove(dir.File("blob.bin"));
         } else {
