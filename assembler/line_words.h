@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "isa/err_struct.h"
+#include "isa/instruction_record.h"
 
 namespace vexa {
 
@@ -16,18 +17,27 @@ struct LineWords {
     uint32_t word[2] = {};
     uint32_t uses[2] = {};   // bit r: the word names register r (load-delay check)
     uint8_t loads[2] = {};   // the register that the word loads, 0 for none
-    std::string_view offset; // of a load or store from EncodeAlone: its offset token as NextOffsetToken cuts it
+    std::string_view offset; // of a load or store: its offset as written (empty for (base) alone)
     int32_t wrappingOffset = 0;  // a branch offset outside -8000 to 7FFF, as written; 0 for none
 };
 
-// True with the words when the operands of row `row` are registers and
-// numbers only and the line parses without fault. With `mayHoldAt` false the
-// caller knows that the operands hold no '@', and they are not searched for one.
-bool EncodeAlone(uint32_t row, std::string_view operands, LineWords& out, bool mayHoldAt = true);
+// Encodes the lines of registers and numbers of a module by the build's own
+// operand rules (ParseOperandsAlone). One encoder serves the lines of a module.
+class LineEncoder {
+public:
+    LineEncoder() = default;
+    LineEncoder(const LineEncoder&) = delete;
+    LineEncoder& operator=(const LineEncoder&) = delete;
 
-// The same through the build's operand rules, the reference that the direct
-// reading of EncodeAlone must agree with on every line.
-// `scratch` is the error record that the parse may mark.
-bool EncodeByOperandRules(uint32_t row, std::string_view operands, LineWords& out, errStruct& scratch);
+    // True with the words when the operands of row `row` are registers and
+    // numbers only and the line parses without fault. With `mayHoldAt`
+    // false the caller knows that the operands hold no '@', and they are not
+    // searched for one.
+    bool Encode(uint32_t row, std::string_view operands, LineWords& out, bool mayHoldAt = true);
+
+private:
+    errStruct scratch_;      // what the rules mark while a line is read
+    InstructionRecord lui_;  // the first word of a two-word form
+};
 
 }  // namespace vexa

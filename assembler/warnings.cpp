@@ -226,7 +226,7 @@ private:
     void AccessWidth(const Instruction& in) {
         std::string_view rest = in.operands;
         if (!OffsetFirst(in.row)) NextToken(rest);
-        AccessWidth(in.row, NextOffsetToken(rest).token, in.line);
+        AccessWidth(in.row, NextOffsetOperand(rest).value.token, in.line);
     }
 
     void AccessWidth(uint32_t row, std::string_view offset, int32_t line) {
@@ -280,8 +280,9 @@ private:
             }
         } else if (kAccessWidth[next.row] != 0 || (next.row >= kRowLB && next.row <= kRowSWR)) {
             if (!OffsetFirst(next.row)) NextToken(rest);
-            lowText = NextOffsetToken(rest).token;
-            base = NextToken(rest);
+            const TypedOperand offset = NextOffsetOperand(rest);
+            lowText = offset.value.token;
+            base = offset.base;
         } else {
             return;
         }

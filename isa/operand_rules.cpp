@@ -29,7 +29,23 @@ int32_t PseudoValueField(const OperandEnv& env, uint32_t kind, int32_t v) {
     return field;
 }
 
-// The state of one line being parsed.
+// Finds a constant 0 for every name and notes that a name was asked for:
+// the rules then run to their end as for a defined name (no exception for
+// the many lines that name labels), and their result is not used.
+class NoteLookup final : public SymbolLookup {
+public:
+    const Symbol* Find(std::string_view) const override {
+        asked = true;
+        return &zero_;
+    }
+    mutable bool asked = false;
+
+private:
+    Symbol zero_{};
+};
+
+// The state of one line being parsed: each operand is read once, when its
+// place in the line comes, into a typed operand that the rules consume.
 struct LineParser {
     const OperandEnv& env;
     const InstructionDef& row;
@@ -37,26 +53,37 @@ struct LineParser {
     const OperandContext& ctx;
     InstructionRecord& rec;
     InstructionRecord& extra;
+    std::string_view* offsetToken;
 
-    std::string_view Token() { return NextToken(ops); }
-    int32_t Register(std::string_view text) {
+    // Inline where the rules read each operand, so that what a place does not
+    // use of the typed operand is not computed there.
+    [[gnu::always_inline]] TypedOperand Next() { return NextTypedOperand(ops, env.text, env.textColumn); }
+    // A register operand: `token` as written and the register it names.
+    [[gnu::always_inline]] int32_t Register(std::string_view token, int32_t number) {
+        if (number >= 0) return CountRegister(number, env.err, env.line);
+        // The first register fault of a line keeps its place.
         const bool marked = env.err.reg1Error != 0 || env.err.reg2Error != 0 || env.err.reg3Error != 0;
-        const int32_t number = FindRegister(text, env.err, env.line);
-        if (number < 0 && !marked) env.MarkAlways(text);
+        CountRegister(number, env.err, env.line);
+        if (!marked) env.MarkAlways(token);
         return number;
     }
-    int32_t Register() { return Register(Token()); }
+    [[gnu::always_inline]] int32_t Register(const TypedOperand& operand) {
+        return Register(operand.token, operand.reg);
+    }
+    [[gnu::always_inline]] int32_t Register() { return Register(Next()); }
 
     // A value operand; labels written with a suffix stand for their address
     // where `labelAddresses` asks for it (build only).
-    ResolvedValue Value(std::string_view text, bool labelAddresses = false) {
-        return ResolveValue(env, text, ctx.build && labelAddresses);
+    [[gnu::always_inline]] ResolvedValue Value(const TypedOperand& operand, bool labelAddresses = false) {
+        return ResolveValue(env, operand.AsValue(),
+                            ctx.build && labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex);
     }
+    [[gnu::always_inline]] ResolvedValue Value(bool labelAddresses = false) { return Value(Next(), labelAddresses); }
     // The value of SUBI, SUBIU, SREG, LREG, SRET, LRET, SPSU and SPSD: a
     // variable, whole or halved, waits until its address is final.
-    void PseudoValue(std::string_view text) {
+    void PseudoValue(const TypedOperand& operand) {
         if (ctx.build) {
-            const Operand value = ReadOperand(text);
+            const Operand value = operand.AsValue();
             LayoutValue v = ResolveLayoutValue(env, value);
             if (v.deferred || v.kind == kVariable) {
                 MakePending(rec, value, kFixPseudoValue);
@@ -65,33 +92,32 @@ struct LineParser {
             rec.op3 = PseudoValueField(env, row.kind, v.value);
             return;
         }
-        rec.op3 = PseudoValueField(env, row.kind, Value(text).value);
+        rec.op3 = PseudoValueField(env, row.kind, Value(operand).value);
     }
 
     void Immediate16(int32_t v) { CheckImmediate16(env, v); }
 
     // Branch target of the branch shapes, BEQZ, BNEZ, SKIP and SKIR.
-    int32_t BranchTarget(std::string_view text) {
+    int32_t BranchTarget(const TypedOperand& target) {
         if (!ctx.build) {
-            int32_t v = Value(text).value;
+            int32_t v = Value(target).value;
             Immediate16(v);
             return v;
         }
-        ResolvedValue v = ResolveBranchValue(env, text);
+        ResolvedValue v = ResolveBranchValue(env, target);
         return ComputeBranchOffset(env, v.value, v.kind, ctx.wordIndex, ctx.patchAddress);
     }
 
     // A pseudo-instruction's target that names a label further down waits
     // for the code pass.
-    void PseudoBranchTarget(std::string_view text) {
-        if (ctx.build && !text.empty() && text.front() != '@') {
-            const Operand target = ReadOperand(text);
-            if (!TryResolveValue(env.symbols, target).resolved) {
-                MakePending(rec, target, kFixBranch);
+    void PseudoBranchTarget(const TypedOperand& target) {
+        if (ctx.build && target.kind != OperandKind::Missing && target.kind != OperandKind::Address) {
+            if (!TryResolveValue(env.symbols, target.value).resolved) {
+                MakePending(rec, target.value, kFixBranch);
                 return;
             }
         }
-        rec.op3 = BranchTarget(text);
+        rec.op3 = BranchTarget(target);
     }
 
     static void MakePending(InstructionRecord& r, const Operand& operand, uint8_t fixup) {
@@ -101,8 +127,8 @@ struct LineParser {
         r.op3 = 0;
     }
 
-    void JumpTarget(std::string_view text) {
-        ResolvedValue v = Value(text);
+    void JumpTarget(const TypedOperand& target) {
+        ResolvedValue v = Value(target);
         if (!ctx.build) {
             rec.op3 = v.value % 4 == 0 ? v.value / 4 : -1;
         } else if (v.kind == kVariable) {
@@ -143,10 +169,10 @@ struct LineParser {
     bool Native();
     bool LoadStore();
     bool Pseudo();
-    bool LoadImmediate(std::string_view second);
-    void Subtract(std::string_view second);
-    void Fill(int32_t& field, PseudoSource source, const PseudoForm& form, std::string_view second,
-              std::string_view operand);
+    bool LoadImmediate(const TypedOperand& second);
+    void Subtract(const TypedOperand& second);
+    void Fill(int32_t& field, PseudoSource source, const PseudoForm& form, const TypedOperand& second,
+              const TypedOperand& operand);
 };
 
 bool LineParser::Native() {
@@ -164,38 +190,38 @@ bool LineParser::Native() {
             break;
         case kShapeRI16:
             rec.op1 = Register();
-            rec.op3 = Value(Token(), true).value;
+            rec.op3 = Value(true).value;
             Immediate16(rec.op3);
             break;
         case kShapeRRU5:
             rec.op1 = Register();
             rec.op2 = Register();
-            rec.op3 = Value(Token(), true).value;
+            rec.op3 = Value(true).value;
             CheckUpperBound(env, rec.op3, 0x1F);
             break;
         case kShapeRRI16:
             rec.op1 = Register();
             rec.op2 = Register();
-            rec.op3 = Value(Token(), true).value;
+            rec.op3 = Value(true).value;
             Immediate16(rec.op3);
             break;
-        case kShapeJump: JumpTarget(Token()); break;
+        case kShapeJump: JumpTarget(Next()); break;
         case kShapeU20:
-            rec.op3 = Value(Token()).value;
+            rec.op3 = Value().value;
             CheckUpperBound(env, rec.op3, 0xFFFFF);
             break;
         case kShapeU25:
-            rec.op3 = Value(Token()).value;
+            rec.op3 = Value().value;
             CheckUpperBound(env, rec.op3, 0x1FFFFFF);
             break;
         case kShapeRRBranch:
             rec.op1 = Register();
             rec.op2 = Register();
-            rec.op3 = BranchTarget(Token());
+            rec.op3 = BranchTarget(Next());
             break;
         case kShapeRBranch:
             rec.op1 = Register();
-            rec.op3 = BranchTarget(Token());
+            rec.op3 = BranchTarget(Next());
             break;
         default: break;
     }
@@ -206,22 +232,23 @@ bool LineParser::LoadStore() {
     const bool zeroStore = row.kind == kPseudoSZX;
     if (!zeroStore) rec.op1 = Register();
     if (!ctx.build) {
-        rec.op3 = Value(Token()).value;
+        // The generator takes the offset and the base as the next two tokens.
+        rec.op3 = Value().value;
         rec.op2 = Register();
         CheckUpperBound(env, rec.op3, 0xFFFF);
         return false;
     }
-    OffsetToken offset = NextOffsetToken(ops);
-    if (offset.baseOnly) {
+    const TypedOperand offset = NextOffsetOperand(ops, env.text, env.textColumn);
+    if (offsetToken != nullptr) *offsetToken = offset.value.token;
+    if (offset.BaseAlone()) {
         rec.op3 = 0;
-        rec.op2 = Register(offset.token);
+        rec.op2 = Register(offset.base, offset.reg);
         return false;
     }
-    const Operand value = ReadOperand(offset.token);
+    const Operand& value = offset.value;
     LayoutValue v = ResolveLayoutValue(env, value);
-    std::string_view base = Token();
-    const bool baseGiven = !base.empty() || zeroStore;
-    rec.op2 = baseGiven ? Register(base) : rec.op1;
+    const bool baseGiven = offset.kind == OperandKind::OffsetBase || zeroStore;
+    rec.op2 = baseGiven ? Register(offset.base, offset.reg) : rec.op1;
 
     const bool pendingAddress = v.kind == kVariable && !v.deferred;
     const bool large = !pendingAddress && !v.deferred && (v.value > 0xFFFF || v.value < -0x10000);
@@ -245,27 +272,27 @@ bool LineParser::LoadStore() {
 }
 
 // LI and LA.
-bool LineParser::LoadImmediate(std::string_view second) {
+bool LineParser::LoadImmediate(const TypedOperand& second) {
     const bool isLi = row.kind == kPseudoLI;
-    int32_t base = ProbeRegister(second, env.err);
+    int32_t base = ProbeRegister(second.reg, env.err);
     const bool baseGiven = ctx.build ? base >= 1 : base >= 0;
-    std::string_view text = second;
+    TypedOperand written = second;
     if (baseGiven) {
         rec.op2 = base;
-        text = Token();
+        written = Next();
         // LI t0, a0: the register a0 is the base, and the value is missing.
-        if (text.empty()) {
-            env.MarkAlways(second);
-            env.err.subject.assign(second);
+        if (written.kind == OperandKind::Missing) {
+            env.MarkAlways(second.token);
+            env.err.subject.assign(second.token);
             env.Raise(&errStruct::valueError, 2);
         }
     }
     if (!ctx.build) {
-        rec.op3 = Value(text).value;
+        rec.op3 = Value(written).value;
         if ((static_cast<uint32_t>(rec.op3) & 0xFFFF0000u) != 0) env.Raise(&errStruct::valueError, 4);
         return false;
     }
-    const Operand value = ReadOperand(text);
+    const Operand value = written.AsValue();
     ProbedValue probe = TryResolveValue(env.symbols, value);
     const bool label = probe.resolved && probe.kind == kLabel;
     if (!baseGiven) rec.op2 = rec.op1;  // the two-word forms and suffixed values use the destination as base
@@ -296,23 +323,22 @@ bool LineParser::LoadImmediate(std::string_view second) {
 }
 
 // SUBI and SUBIU: a source register may come before the value.
-void LineParser::Subtract(std::string_view second) {
-    const int32_t source = ProbeRegister(second, env.err);
-    std::string_view text = second;
+void LineParser::Subtract(const TypedOperand& second) {
+    const int32_t source = ProbeRegister(second.reg, env.err);
     if (source >= 0) {
         rec.op2 = source;
-        text = Token();
-    } else {
-        rec.op2 = rec.op1;
+        PseudoValue(Next());
+        return;
     }
-    PseudoValue(text);
+    rec.op2 = rec.op1;
+    PseudoValue(second);
 }
 
 // A field of a pseudo-instruction's word as its form says; `operand` is the
 // operand that a value, a branch target or a register without the first
 // register reads.
-void LineParser::Fill(int32_t& field, PseudoSource source, const PseudoForm& form, std::string_view second,
-                      std::string_view operand) {
+void LineParser::Fill(int32_t& field, PseudoSource source, const PseudoForm& form, const TypedOperand& second,
+                      const TypedOperand& operand) {
     switch (source) {
         case PseudoSource::Zero:
         case PseudoSource::Sp:
@@ -321,7 +347,9 @@ void LineParser::Fill(int32_t& field, PseudoSource source, const PseudoForm& for
             if (!form.firstRegister) field = Register(operand);
             break;
         case PseudoSource::Second: field = Register(second); break;
-        case PseudoSource::SecondOrFirst: field = second.empty() ? rec.op1 : Register(second); break;
+        case PseudoSource::SecondOrFirst:
+            field = second.kind == OperandKind::Missing ? rec.op1 : Register(second);
+            break;
         case PseudoSource::Constant: field = form.constant; break;
         case PseudoSource::Value: PseudoValue(operand); break;
         case PseudoSource::Branch: PseudoBranchTarget(operand); break;
@@ -332,10 +360,10 @@ void LineParser::Fill(int32_t& field, PseudoSource source, const PseudoForm& for
 bool LineParser::Pseudo() {
     const uint32_t kind = row.kind;
     const PseudoForm& form = FormOfPseudo(kind);
-    std::string_view second;
+    TypedOperand second;
     if (form.firstRegister) {
         rec.op1 = Register();
-        second = Token();
+        second = Next();
         if (HasMarks(env.err)) env.ThrowMarked(env.errorKind);
     }
     if (kind == kPseudoLI || kind == kPseudoLA) return LoadImmediate(second);
@@ -344,7 +372,7 @@ bool LineParser::Pseudo() {
         return false;
     }
     if (form.op1 == PseudoSource::Rule) env.Raise(&errStruct::instructionError, 4);
-    const std::string_view operand = form.firstRegister ? second : Token();
+    const TypedOperand operand = form.firstRegister ? second : Next();
     Fill(rec.op1, form.op1, form, second, operand);
     Fill(rec.op2, form.op2, form, second, operand);
     Fill(rec.op3, form.op3, form, second, operand);
@@ -420,14 +448,30 @@ int32_t ComputeBranchOffset(const OperandEnv& env, int32_t value, int32_t kind, 
 }
 
 bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view operands, const OperandContext& context,
-                   InstructionRecord& rec, InstructionRecord& extra) {
+                   InstructionRecord& rec, InstructionRecord& extra, std::string_view* offsetToken) {
     const InstructionDef& row = InstructionTable[index];
     rec.index = index;
     rec.regcount = RegisterCount(row);
-    LineParser parser{env, row, operands, context, rec, extra};
+    LineParser parser{env, row, operands, context, rec, extra, offsetToken};
     if (row.syntax == kShapePseudo) return parser.Pseudo();
     if (row.syntax == kShapeLoadStore) return parser.LoadStore();
     return parser.Native();
+}
+
+// Flattened: the rules are read here with the context and the lookup known,
+// for the lines that the statement reader encodes at once.
+[[gnu::flatten]] bool ParseOperandsAlone(uint32_t index, std::string_view operands, errStruct& scratch,
+                                         InstructionRecord& rec, InstructionRecord& extra, bool& twoWords,
+                                         std::string_view& offsetToken) {
+    const NoteLookup lookup;
+    ClearLineMarks(scratch);
+    const OperandEnv env{lookup, scratch, 0, 0, kBuildError};
+    try {
+        twoWords = ParseOperands(env, index, operands, BuildContext(0, 0), rec, extra, &offsetToken);
+    } catch (const errStruct&) {
+        return false;
+    }
+    return !lookup.asked && !HasMarks(scratch) && !rec.pending;
 }
 
 }  // namespace vexa

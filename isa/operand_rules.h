@@ -39,11 +39,21 @@ enum Fixup : uint8_t {
 };
 
 // Parses the operand text of row `index` into `rec` (and, for a two-word
-// form of a build, the LUI into `extra`). Register errors are marked, not
+// form of a build, the LUI into `extra`): each operand token is read once
+// into a typed operand, in the order the row's shape or pseudo form takes
+// them, and the rules consume those. Register errors are marked, not
 // thrown; the caller throws them at the end of the line. Returns true when
-// the line takes the two-word form.
+// the line takes the two-word form. `offsetToken`, when given, receives the
+// offset of a load or store of a build as written (empty for (base) alone).
 bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view operands, const OperandContext& context,
-                   InstructionRecord& rec, InstructionRecord& extra);
+                   InstructionRecord& rec, InstructionRecord& extra, std::string_view* offsetToken = nullptr);
+
+// ParseOperands in a build for a line that may name no symbol, with every
+// name read as a constant 0: true when the line names none and the rules
+// mark and raise no fault in it. `scratch` is the error record that the
+// rules may mark; `offsetToken` receives the offset of a load or store.
+bool ParseOperandsAlone(uint32_t index, std::string_view operands, errStruct& scratch, InstructionRecord& rec,
+                        InstructionRecord& extra, bool& twoWords, std::string_view& offsetToken);
 
 // Completes a pending record. For the LUI of a two-word form, `low` is the
 // line's own record, which receives the low half.
