@@ -31,7 +31,10 @@ public:
                 const Statement& statement = module.statements[stop.statement];
                 if (statement.kind != StatementKind::Label) continue;
                 const std::string_view name = module.TextOf(statement);
-                if (SuffixOf(name) != Suffix::None) labels_.emplace(name, Label{module.StoreLine(statement), false});
+                if (SuffixOf(name) == Suffix::None) continue;
+                const int32_t column = statement.column + 1;
+                const int32_t end = column + static_cast<int32_t>(name.size());
+                labels_.emplace(name, Label{{module.StoreLine(statement), column, end}, {}});
             }
         }
     }
@@ -46,20 +49,25 @@ public:
         for (std::string_view token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
             if (ReadWrittenName(a_.symbolTable, token).suffix == Suffix::None) continue;
             const auto label = labels_.find(token);
-            if (label != labels_.end()) label->second.namedBefore = true;
+            if (label == labels_.end() || label->second.firstUse.line >= 0) continue;
+            SourcePlace& use = label->second.firstUse;
+            use.line = module.StoreLine(statement);
+            TokenPlace(module.TextOf(statement), statement.textColumn, token, use.column, use.endColumn);
         }
     }
 
     void Warn(std::vector<BuildWarning>& warnings) const {
         for (const auto& [name, label] : labels_) {
-            if (label.namedBefore) warnings.push_back(LabelNamedBeforeItIsDefined(name, label.line));
+            if (label.firstUse.line >= 0) {
+                warnings.push_back(LabelNamedBeforeItIsDefined(name, label.definition, label.firstUse));
+            }
         }
     }
 
 private:
     struct Label {
-        int32_t line = 0;
-        bool namedBefore = false;
+        SourcePlace definition;
+        SourcePlace firstUse;  // line -1 while no line before it names it
     };
     const Assembler& a_;
     std::unordered_map<std::string_view, Label> labels_;

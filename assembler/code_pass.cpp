@@ -106,20 +106,31 @@ struct CodeWriter {
         if (a.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
         const uint32_t word = PackWord(record);
         StoreWord(codeBytes + 4 * size_t{nextWord++}, word);
-        if (a.searchWarnings) FindHazards(record, word, static_cast<uint16_t>(here.line - module.StoreLine(0)));
+        if (a.searchWarnings) FindHazards(env, here, record, word);
     }
 
     // What the warnings name about a word written here, and a jump or
     // branch after the last word of a run that jumps.
-    void FindHazards(const InstructionRecord& record, uint32_t word, uint16_t moduleLine) {
+    void FindHazards(const OperandEnv& env, const WordPlace& here, const InstructionRecord& record, uint32_t word) {
+        const auto moduleLine = static_cast<uint16_t>(here.line - module.StoreLine(0));
         const bool jumps = IsJumpOrBranchWord(word);
-        if (jumps && lastJumps) hazards.push_back({moduleLine, HazardKind::JumpInDelaySlot, 0});
+        if (jumps && lastJumps) {
+            hazards.push_back({moduleLine, HazardKind::JumpInDelaySlot, 0, static_cast<uint16_t>(here.column - 1),
+                               static_cast<uint16_t>(here.endColumn - here.column)});
+        }
         lastJumps = jumps;
+        const auto atOperand = [&](HazardKind kind, int32_t value) {
+            int32_t column = here.column;
+            int32_t endColumn = here.endColumn;
+            env.PlaceOf(HazardOperand(env.text), column, endColumn);
+            hazards.push_back({moduleLine, kind, value, static_cast<uint16_t>(column - 1),
+                               static_cast<uint16_t>(endColumn - column)});
+        };
         if (record.index == kRowADDIU && IsStackStepWord(word) && (word & 7u) != 0) {
-            hazards.push_back({moduleLine, HazardKind::StackStep, static_cast<int16_t>(word & 0xFFFFu)});
+            atOperand(HazardKind::StackStep, static_cast<int16_t>(word & 0xFFFFu));
         }
         if (IsBranchRow(InstructionTable[record.index]) && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
-            hazards.push_back({moduleLine, HazardKind::WrappingOffset, record.op3});
+            atOperand(HazardKind::WrappingOffset, record.op3);
         }
     }
 
@@ -173,7 +184,8 @@ struct CodeWriter {
         }
         nextWord += run.words;
         if (lastJumps && (run.jumps & kFirstJumps) != 0 && a.searchWarnings) {
-            hazards.push_back({statement.moduleLine, HazardKind::JumpInDelaySlot, 0});
+            hazards.push_back({statement.moduleLine, HazardKind::JumpInDelaySlot, 0, statement.column,
+                               static_cast<uint16_t>(statement.length)});
         }
         lastJumps = (run.jumps & kLastJumps) != 0;
         delay.loadedRegister = run.exitLoad;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "isa/instruction_record.h"
+#include "isa/line_syntax.h"
 #include "isa/symbols.h"
 
 namespace vexa {
@@ -21,13 +22,13 @@ enum class StatementKind : uint8_t { Directive, Label, Instruction, Words };
 
 struct Statement {
     uint32_t offset = 0;  // the text in SourceModule::texts; for Words, the run in SourceModule::runs
-    uint32_t length = 0;
+    uint32_t length = 0;  // of the text; for Words, of the first line's mnemonic
     uint16_t moduleLine = 0;  // line in the module, counted from 0 (a module has at most 1,500); StoreLine gives the store line
     StatementKind kind = StatementKind::Instruction;
     uint8_t index = 0;    // keyword or row (the end marker when the mnemonic is unknown)
     // Columns in the line, counted from 0: where the statement begins (its
     // label, keyword or mnemonic) and where its text begins (a Words
-    // statement: the first line's).
+    // statement: the first line's mnemonic and text).
     uint16_t column = 0;
     uint16_t textColumn = 0;
 };
@@ -74,7 +75,19 @@ struct CodeHazard {
     uint16_t moduleLine = 0;
     HazardKind kind = HazardKind::StackStep;
     int32_t value = 0;  // the stack step or the offset as written
+    // The token it is about (the mnemonic of a jump in a delay slot, else
+    // HazardOperand): its column in the line, from 0, and its length.
+    uint16_t column = 0;
+    uint16_t length = 0;
 };
+
+// The operand that a stack step or a wrapping branch offset is written as:
+// the last of a line's operands (empty, at their start, when it has none).
+inline std::string_view HazardOperand(std::string_view operands) {
+    std::string_view last = operands.substr(0, 0);
+    for (std::string_view token = NextToken(operands); !token.empty(); token = NextToken(operands)) last = token;
+    return last;
+}
 
 // A statement that the address pass works on: a label or a queued line, with
 // the module's words before it as read (a queued line counted as one word).
@@ -90,6 +103,7 @@ struct EncodedOffset {
     uint16_t length = 0;
     uint16_t moduleLine = 0;
     uint8_t row = 0;
+    uint16_t column = 0;  // of the token in its line, from 0
 };
 
 // One loaded source file: its statements in line order and the counts that

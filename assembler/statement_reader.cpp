@@ -97,6 +97,8 @@ struct Reader {
     WordRun run;
     uint32_t runLine = 0;
     uint16_t runColumn = 0;  // of the operands of the run's first line
+    uint16_t runMnemonicColumn = 0;  // and of its mnemonic, of this length
+    uint8_t runMnemonicLength = 0;
     bool inRun = false;
     uint32_t lastLoad = 0;  // the register that the last word of the run loads
     // The register that the last word read so far in the module loads (0
@@ -170,8 +172,9 @@ struct Reader {
             module.exitLoads.push_back(exit);
         }
         run.words = static_cast<uint16_t>(module.words.size() - run.firstWord);
-        module.statements.push_back({static_cast<uint32_t>(module.runs.size()), 0, static_cast<uint16_t>(runLine),
-                                     StatementKind::Words, 0, 0, runColumn});
+        module.statements.push_back({static_cast<uint32_t>(module.runs.size()), runMnemonicLength,
+                                     static_cast<uint16_t>(runLine), StatementKind::Words, 0, runMnemonicColumn,
+                                     runColumn});
         module.runs.push_back(run);
         inRun = false;
         module.readWords += run.words;
@@ -188,6 +191,8 @@ struct Reader {
             run.firstUses = words.uses[0];
             runLine = line;
             runColumn = ColumnOf(operands.data());
+            runMnemonicColumn = ColumnOf(mnemonic);
+            runMnemonicLength = static_cast<uint8_t>(InstructionTable[row].name.size());
             if (module.readWords == 0) {
                 module.firstRunText = static_cast<uint32_t>(module.texts.size());
                 module.firstRunTextLength = static_cast<uint16_t>(std::min<size_t>(operands.size(), UINT16_MAX));
@@ -214,28 +219,36 @@ struct Reader {
             const bool jumps = IsJumpOrBranchWord(words.word[i]);
             const bool first = module.words.size() == run.firstWord;
             if (jumps && first) run.jumps |= kFirstJumps;
-            if (jumps && !first && (run.jumps & kLastJumps) != 0) Hazard(line, HazardKind::JumpInDelaySlot, 0);
+            if (jumps && !first && (run.jumps & kLastJumps) != 0) {
+                Hazard(line, HazardKind::JumpInDelaySlot, 0, {mnemonic, InstructionTable[row].name.size()});
+            }
             run.jumps = static_cast<uint8_t>(jumps ? run.jumps | kLastJumps : run.jumps & ~kLastJumps);
             if (row == kRowADDIU && IsStackStepWord(words.word[i]) && (words.word[i] & 7u) != 0) {
-                Hazard(line, HazardKind::StackStep, static_cast<int16_t>(words.word[i] & 0xFFFFu));
+                Hazard(line, HazardKind::StackStep, static_cast<int16_t>(words.word[i] & 0xFFFFu),
+                       HazardOperand(operands));
             }
             lastLoad = words.loads[i];
             if (lastLoad != 0) NoteLoad(line, row, mnemonic);
             module.words.push_back(words.word[i]);
             if (keepWordLines) module.wordLines.push_back(static_cast<uint16_t>(line));
         }
-        if (words.wrappingOffset != 0) Hazard(line, HazardKind::WrappingOffset, words.wrappingOffset);
+        if (words.wrappingOffset != 0) {
+            Hazard(line, HazardKind::WrappingOffset, words.wrappingOffset, HazardOperand(operands));
+        }
         ++run.lines;
     }
 
-    void Hazard(uint32_t line, HazardKind kind, int32_t value) {
-        module.hazards.push_back({static_cast<uint16_t>(line), kind, value});
+    // `token` is a view into the line.
+    void Hazard(uint32_t line, HazardKind kind, int32_t value, std::string_view token) {
+        module.hazards.push_back({static_cast<uint16_t>(line), kind, value, ColumnOf(token.data()),
+                                  static_cast<uint16_t>(std::min<size_t>(token.size(), UINT16_MAX))});
     }
 
     // The offset token of an encoded load or store, as the encoder cut it.
     void KeepOffset(uint32_t line, uint32_t row, std::string_view token) {
         module.encodedOffsets.push_back({static_cast<uint32_t>(module.texts.size()), static_cast<uint16_t>(token.size()),
-                                         static_cast<uint16_t>(line), static_cast<uint8_t>(row)});
+                                         static_cast<uint16_t>(line), static_cast<uint8_t>(row),
+                                         token.data() != nullptr ? ColumnOf(token.data()) : uint16_t{0}});
         module.texts.append(token);
     }
 

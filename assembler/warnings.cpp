@@ -89,19 +89,21 @@ public:
     void Module(const SourceModule& module) {
         previous_ = nullptr;
         for (const Statement& statement : module.statements) Check(module, statement);
-        for (const CodeHazard& h : module.hazards) Hazard(h, module.StoreLine(h.moduleLine));
+        for (const CodeHazard& h : module.hazards) Hazard(h, ModulePlace(module, h.moduleLine, h.column, h.length));
         // Loads and stores encoded when they were read: only a variable
         // whose name reads as a number can be named by their offsets.
         if (!variables_.encodedOffsetsMayNameVariables) return;
         for (const EncodedOffset& o : module.encodedOffsets) {
-            if (kAccessWidth[o.row] != 0) AccessWidth(o.row, module.TextOf(o), module.StoreLine(o.moduleLine));
+            if (kAccessWidth[o.row] != 0) {
+                AccessWidth(o.row, module.TextOf(o), ModulePlace(module, o.moduleLine, o.column, o.length));
+            }
         }
     }
 
     // The names of the variables, and where they lie against the code.
     void Variables() {
-        for (const VariableRecord& v : a_.variables) NameReadsAsNumber(v.name, v.line, "variable");
-        for (const VariableRecord& v : a_.includedFiles) NameReadsAsNumber(v.name, v.line, "variable");
+        for (const VariableRecord& v : a_.variables) NameReadsAsNumber(v.name, PlaceOf(v), "variable");
+        for (const VariableRecord& v : a_.includedFiles) NameReadsAsNumber(v.name, PlaceOf(v), "variable");
         if (complete_) {
             VariablesOverCode();
             for (const VariableRecord& v : a_.variables) Misaligned(v);
@@ -111,26 +113,43 @@ public:
     std::vector<BuildWarning> Take() { return std::move(warnings_); }
 
 private:
+    // An instruction line, or a directive (its row is then its keyword).
     struct Instruction {
         uint32_t row = 0;
         std::string_view operands;
         int32_t line = 0;
+        int32_t textColumn = 0;  // of the operands in the line, from 0
+        // The place of `token`, a view into the operands.
+        SourcePlace At(std::string_view token) const {
+            SourcePlace place{line, 0, 0};
+            TokenPlace(operands, textColumn, token, place.column, place.endColumn);
+            return place;
+        }
     };
 
-    void Add(int32_t line, std::string text) { warnings_.push_back({line, std::move(text)}); }
+    static SourcePlace ModulePlace(const SourceModule& module, uint16_t moduleLine, uint16_t column, uint16_t length) {
+        const int32_t first = column + 1;
+        return {module.StoreLine(moduleLine), first, first + std::max<int32_t>(length, 1)};
+    }
 
-    void Hazard(const CodeHazard& h, int32_t line) {
+    static SourcePlace PlaceOf(const VariableRecord& v) { return {v.line, v.column, v.endColumn}; }
+
+    void Add(SourcePlace place, std::string text, SourcePlace related = {}, std::string relatedText = {}) {
+        warnings_.push_back({place, std::move(text), related, std::move(relatedText)});
+    }
+
+    void Hazard(const CodeHazard& h, SourcePlace place) {
         switch (h.kind) {
             case HazardKind::StackStep:
-                Add(line, "ADDIU sp, sp moves the stack pointer by " + SignedHex(h.value) + " (" + std::to_string(h.value) +
+                Add(place, "ADDIU sp, sp moves the stack pointer by " + SignedHex(h.value) + " (" + std::to_string(h.value) +
                               " in decimal), which is not a multiple of 8; numbers are hexadecimal here");
                 return;
             case HazardKind::JumpInDelaySlot:
-                Add(line, "a jump or branch in the delay slot of the jump or branch before it does not run as "
+                Add(place, "a jump or branch in the delay slot of the jump or branch before it does not run as "
                           "written; put a NOOP between them");
                 return;
             case HazardKind::WrappingOffset:
-                Add(line, "the branch offset " + SignedHex(h.value) + " is outside -0x8000 to 0x7FFF and is kept as its "
+                Add(place, "the branch offset " + SignedHex(h.value) + " is outside -0x8000 to 0x7FFF and is kept as its "
                               "low 16 bits, " + SignedHex(static_cast<int16_t>(h.value & 0xFFFF)) +
                               ", which branches elsewhere");
                 return;
@@ -149,18 +168,19 @@ private:
         if (!symbol || symbol->kind != kVariable) return;
         const uint32_t address = static_cast<uint32_t>(symbol->value);
         if (address % v.size == 0) return;
-        Add(v.line, std::string(TypeName(v.type)) + " variable " + Quoted(v.name) + " lies at 0x" + Address(address) +
+        Add(PlaceOf(v), std::string(TypeName(v.type)) + " variable " + Quoted(v.name) + " lies at 0x" + Address(address) +
                         ", which is not a multiple of " + std::to_string(v.size) +
                         ": a load or store of its size there is an address error");
     }
 
     // string items: a backslash and a letter are two characters here.
-    void StringEscapes(std::string_view text, int32_t line) {
+    void StringEscapes(const Instruction& in) {
+        const std::string_view text = in.operands;
         for (size_t i = 0; i + 1 < text.size(); ++i) {
             if (text[i] != '\\' || std::string_view("ntr0abfve\\\"'x").find(text[i + 1]) == std::string_view::npos) continue;
-            const std::string escape(text.substr(i, 2));
-            Add(line, "the string holds " + Quoted(escape) + ", which is the two characters '\\' and " +
-                          Quoted(escape.substr(1)) + " here: strings have no escapes");
+            const std::string_view escape = text.substr(i, 2);
+            Add(in.At(escape), "the string holds " + Quoted(escape) + ", which is the two characters '\\' and " +
+                                   Quoted(escape.substr(1)) + " here: strings have no escapes");
             return;
         }
     }
@@ -173,16 +193,16 @@ private:
             if (token.front() != '@') continue;
             const ProbedValue target = TryResolveValue(a_.symbolTable, token.substr(1));
             if (target.resolved && target.kind == kConstant && target.value % 4 != 0) {
-                Add(in.line, "the branch target " + Quoted(token) +
-                                 " is not a multiple of 4: a branch goes to a word, so it lands elsewhere");
+                Add(in.At(token), "the branch target " + Quoted(token) +
+                                      " is not a multiple of 4: a branch goes to a word, so it lands elsewhere");
             }
         }
     }
 
-    void NameReadsAsNumber(std::string_view name, int32_t line, std::string_view what) {
+    void NameReadsAsNumber(std::string_view name, SourcePlace place, std::string_view what) {
         const std::optional<uint32_t> number = ParseHexNumber(name);
         if (!number || name.empty()) return;
-        Add(line, std::string(what) + " name " + Quoted(name) + " reads as the hexadecimal number 0x" +
+        Add(place, std::string(what) + " name " + Quoted(name) + " reads as the hexadecimal number 0x" +
                       FormatHexValue(*number) + " (" + std::to_string(*number) + "), so it can never be used: every " + Quoted(name) +
                       " in an operand is that number");
     }
@@ -190,13 +210,18 @@ private:
     void Check(const SourceModule& module, const Statement& statement) {
         const int32_t line = module.StoreLine(statement);
         switch (statement.kind) {
-            case StatementKind::Label:
-                NameReadsAsNumber(module.TextOf(statement), line, "label");
+            case StatementKind::Label: {
+                const int32_t column = statement.column + 1;
+                const SourcePlace place{line, column, column + static_cast<int32_t>(statement.length)};
+                NameReadsAsNumber(module.TextOf(statement), place, "label");
                 return;
-            case StatementKind::Directive:
-                if (statement.index == kConst || statement.index == kFaddr) ConstantNames(module.TextOf(statement), line);
-                if (statement.index == kString) StringEscapes(module.TextOf(statement), line);
+            }
+            case StatementKind::Directive: {
+                const Instruction directive{statement.index, module.TextOf(statement), line, statement.textColumn};
+                if (statement.index == kConst || statement.index == kFaddr) ConstantNames(directive);
+                if (statement.index == kString) StringEscapes(directive);
                 return;
+            }
             case StatementKind::Words:
                 // Lines of registers and numbers: they name no variable, and
                 // no half pairs with a LUI across them.
@@ -206,7 +231,7 @@ private:
                 break;
         }
         const std::string_view text = module.TextOf(statement);
-        const Instruction current{statement.index, text, line};
+        const Instruction current{statement.index, text, line, statement.textColumn};
         if (statement.index < kInstructionCount && kAccessWidth[statement.index] != 0) AccessWidth(current);
         if (statement.index < kInstructionCount) AbsoluteTarget(current);
         if (complete_ && previous_ && previous_->row == kRowLUI) HalvesPair(*previous_, current);
@@ -215,9 +240,9 @@ private:
     }
 
     // const and faddr: each name defined.
-    void ConstantNames(std::string_view text, int32_t line) {
-        FindConstantName(text, [&](std::string_view name) {
-            NameReadsAsNumber(name, line, "constant");
+    void ConstantNames(const Instruction& in) {
+        FindConstantName(in.operands, [&](std::string_view name) {
+            NameReadsAsNumber(name, in.At(name), "constant");
             return false;
         });
     }
@@ -226,22 +251,24 @@ private:
     void AccessWidth(const Instruction& in) {
         std::string_view rest = in.operands;
         if (!OffsetFirst(in.row)) NextToken(rest);
-        AccessWidth(in.row, NextOffsetOperand(rest).value.token, in.line);
+        const std::string_view offset = NextOffsetOperand(rest).value.token;
+        AccessWidth(in.row, offset, in.At(offset));
     }
 
-    void AccessWidth(uint32_t row, std::string_view offset, int32_t line) {
-        const Instruction in{row, {}, line};
+    void AccessWidth(uint32_t row, std::string_view offset, SourcePlace place) {
         const WrittenName written = ReadWrittenName(a_.symbolTable, offset);
         const uint32_t type = variables_.TypeOf(written.base);
         if (TypeName(type).empty()) return;
         const Symbol* symbol = a_.LookupSymbol(written.base);
         if (!symbol || symbol->kind != kVariable) return;
-        const uint32_t width = kAccessWidth[in.row];
+        const uint32_t width = kAccessWidth[row];
         if (width == type) return;
-        const InstructionDef& def = InstructionTable[in.row];
-        Add(in.line, std::string(def.name) + (IsStoreCode(def.code) ? " writes " : " reads ") + Bytes(width) + " of " +
-                         Quoted(written.base) + ", a " + std::string(TypeName(type)) + " variable of " +
-                         Bytes(type));
+        const InstructionDef& def = InstructionTable[row];
+        const VariableRecord& declared = variables_.records[variables_.byName.Find(written.base)];
+        Add(place,
+            std::string(def.name) + (IsStoreCode(def.code) ? " writes " : " reads ") + Bytes(width) + " of " +
+                Quoted(written.base) + ", a " + std::string(TypeName(type)) + " variable of " + Bytes(type),
+            PlaceOf(declared), Quoted(written.base) + " is declared here");
     }
 
     // The value of a symbol named whole, a label standing for its address.
@@ -296,11 +323,12 @@ private:
         const uint32_t made = orLow ? (upper << 16) | (value & 0xFFFFu)
                                     : (upper << 16) + static_cast<uint32_t>(static_cast<int16_t>(value & 0xFFFFu));
         const std::string_view mnemonic = InstructionTable[next.row].name;
-        Add(next.line, "LUI with " + Quoted(luiText) + " and " +
+        Add(next.At(lowText), "LUI with " + Quoted(luiText) + " and " +
                            std::string(mnemonic) + " with " + Quoted(lowText) + " make 0x" + Address(made) +
                            ", not 0x" + Address(value) + ": " +
                            (orLow ? "_hi counts on a low half that is added; pair " + std::string(mnemonic) + " with _hd"
-                                  : std::string("the low half is added with its sign; pair it with _hi")));
+                                  : std::string("the low half is added with its sign; pair it with _hi")),
+            lui.At(luiText), "the LUI with " + Quoted(luiText) + " is here");
     }
 
     // Variables placed over the code that is written before them.
@@ -311,7 +339,7 @@ private:
         const uint32_t varBegin = PlainAddress(a_.variablesStart);
         const uint32_t varEnd = varBegin + a_.variablesSize;
         if (varBegin >= codeEnd || codeBegin >= varEnd) return;
-        Add(-1, "the variables at 0x" + Address(a_.variablesStart) + " to 0x" + Address(a_.variablesStart + a_.variablesSize) +
+        Add({}, "the variables at 0x" + Address(a_.variablesStart) + " to 0x" + Address(a_.variablesStart + a_.variablesSize) +
                     " lie over the code at 0x" + Address(a_.codeStart) + " to 0x" +
                     Address(a_.codeStart + 4u * a_.codeWordCount) + ", and are written over it");
     }
@@ -326,11 +354,13 @@ private:
 
 }  // namespace
 
-BuildWarning LabelNamedBeforeItIsDefined(std::string_view name, int32_t line) {
+BuildWarning LabelNamedBeforeItIsDefined(std::string_view name, SourcePlace definition, SourcePlace firstUse) {
     const std::string_view base = name.substr(0, name.size() - 3);
-    return {line, "label " + Quoted(name) + " is named before it is defined: a line read before then cannot know the "
-                  "name and takes it for a half of " + Quoted(base) + ", one word without the label's address; define "
-                  "the label before its first use or give it a name that does not end in _lo, _hi or _hd"};
+    return {definition,
+            "label " + Quoted(name) + " is named before it is defined: a line read before then cannot know the name "
+            "and takes it for a half of " + Quoted(base) + ", one word without the label's address; define the label "
+            "before its first use or give it a name that does not end in _lo, _hi or _hd",
+            firstUse, Quoted(name) + " is named here before it is defined"};
 }
 
 ModuleWarnings::ModuleWarnings(const Assembler& a, bool complete)
@@ -354,7 +384,7 @@ std::vector<BuildWarning> ModuleWarnings::Collect() const {
     for (BuildWarning& w : rest.Take()) warnings.push_back(std::move(w));
     warnings.insert(warnings.end(), a_.addressWarnings.begin(), a_.addressWarnings.end());
     std::stable_sort(warnings.begin(), warnings.end(),
-                     [](const BuildWarning& x, const BuildWarning& y) { return x.line < y.line; });
+                     [](const BuildWarning& x, const BuildWarning& y) { return x.place.line < y.place.line; });
     return warnings;
 }
 

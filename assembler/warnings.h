@@ -10,18 +10,27 @@
 #include <string_view>
 #include <vector>
 
+#include "isa/symbols.h"
+
 namespace vexa {
 
 class Assembler;
 struct KnownVariables;
 
 struct BuildWarning {
-    int32_t line = -1;  // store line, or -1 for the build as a whole
+    // The store line (-1 for the build as a whole) and the columns of the
+    // token the warning is about, from 1 with the end exclusive (0 for none).
+    SourcePlace place;
     std::string text;
+    // What it relates to, when anything does (line -1 for nothing), and the
+    // note that says what is there.
+    SourcePlace related;
+    std::string relatedText;
 };
 
-// A label whose name ends like a half, named by a line before its definition.
-BuildWarning LabelNamedBeforeItIsDefined(std::string_view name, int32_t line);
+// A label whose name ends like a half, named by a line before its definition:
+// at the definition, with the first line that names it.
+BuildWarning LabelNamedBeforeItIsDefined(std::string_view name, SourcePlace definition, SourcePlace firstUse);
 
 // The warnings of the loaded modules, in store order. `complete` says that
 // every pass has run, so that the symbols hold their final values; after a

@@ -122,10 +122,20 @@ void ReportWarnings(BuildServices& s, bool complete) {
 
 void ReportWarning(BuildServices& s, BuildWarning warning) {
     if (!s.onBuildWarning) return;
-    int32_t line = warning.line;
+    int32_t line = warning.place.line;
     std::string file = line >= 0 || s.state.buildMode != BuildMode::Project ? FileOfStoreLine(s, line) : s.state.inputPath;
     Diagnostic diagnostic = MessageDiagnostic(std::move(file), line, std::move(warning.text));
     diagnostic.id = "warning";
+    if (line >= 0) {
+        diagnostic.column = warning.place.column;
+        diagnostic.endColumn = warning.place.endColumn;
+    }
+    if (warning.related.line >= 0) {
+        int32_t relatedLine = warning.related.line;
+        std::string relatedFile = FileOfStoreLine(s, relatedLine);
+        diagnostic.notes.push_back({std::move(relatedFile), relatedLine, warning.related.column,
+                                    warning.related.endColumn, std::move(warning.relatedText)});
+    }
     s.onBuildWarning(diagnostic);
 }
 

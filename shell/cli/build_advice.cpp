@@ -7,6 +7,7 @@
 #include "assembler/assembler.h"
 #include "files/paths.h"
 #include "shell/cli/build_outputs.h"
+#include "shell/common/diagnostic_line.h"
 #include "shell/common/error_hints.h"
 
 namespace vexa::cli {
@@ -38,7 +39,11 @@ void PrintNotes(const Diagnostic& error, const AdviceOptions& options) noexcept 
 }  // namespace
 
 void InstallAdvice(BuildServices& services, const AdviceOptions& options) {
-    services.onBuildWarning = [](const Diagnostic& warning) { PrintToStderr(GnuDiagnosticLine(warning, "warning")); };
+    services.onBuildWarning = [](const Diagnostic& warning) {
+        std::string text = GnuDiagnosticLine(warning, "warning");
+        for (const DiagnosticNote& note : warning.notes) text += GnuNoteLine(note);
+        PrintToStderr(text);
+    };
     services.onBuildError = [previous = std::move(services.onBuildError), options](const Diagnostic& error) {
         if (previous) previous(error);
         PrintNotes(error, options);

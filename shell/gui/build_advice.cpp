@@ -12,7 +12,10 @@
 namespace vexa::gui {
 
 BuildAdvice::BuildAdvice(BuildServices& services) {
-    services.onBuildWarning = [this](const Diagnostic& warning) { AddLine(GnuDiagnosticLine(warning, "warning")); };
+    services.onBuildWarning = [this](const Diagnostic& warning) {
+        AddLine(GnuDiagnosticLine(warning, "warning"));
+        for (const DiagnosticNote& note : warning.notes) AddLine(GnuNoteLine(note));
+    };
     services.onBuildError = [this, previous = std::move(services.onBuildError),
                              &state = services.state](const Diagnostic& error) {
         if (previous) previous(error);

@@ -134,7 +134,7 @@ TEST(DiagnosticPlaces, SarifLogHasTheSamePlaces) {
     const Json& warning = results[0];
     EXPECT_EQ(warning.at("level"), "warning");
     EXPECT_EQ(warning.at("locations")[0].at("physicalLocation").at("artifactLocation").at("uri"), "a.vexa");
-    EXPECT_EQ(Region(warning.at("locations")[0]).at("startLine"), 2);
+    EXPECT_EQ(Region(warning.at("locations")[0]), (Json{{"startLine", 2}, {"startColumn", 7}, {"endColumn", 9}}));
 
     const Json& error = results[1];
     EXPECT_EQ(error.at("level"), "error");

@@ -2,6 +2,7 @@
 // refused and the options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -136,6 +137,54 @@ TEST(ExeBuild, APatchPastTheLoadedAreaDoesNotGrowIt) {
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.substr(0x1C, 4), before.substr(0x1C, 4));  // t_size 1000
     EXPECT_EQ(after.substr(0x1800, 4), Words({0xAABBCCDD}));
+}
+
+// An EXE may hold bytes after its loaded area. Code that grows the loaded
+// area keeps every one of them that it does not overwrite, in place, and
+// zero bytes fill only what lies past the old end of the file.
+TEST(ExeBuild, GrowingTheLoadedAreaKeepsTheBytesAfterIt) {
+    ScratchDir dir;
+    struct Case {
+        const char* what;
+        uint32_t trailing;   // bytes after the 800 loaded ones
+        uint32_t codeStart;  // of two words
+        uint32_t tSize;      // afterwards
+        uint32_t fileSize;   // afterwards
+    } cases[] = {
+        {"the new loaded area ends inside the bytes after it", 0x1000, 0x80010800, 0x1000, 0x2000},
+        {"code among those bytes, the new loaded area past the end", 0x100, 0x80010810, 0x1000, 0x1800},
+        {"code past the end of the file", 0x100, 0x80011000, 0x1800, 0x2000},
+    };
+    for (const Case& c : cases) {
+        PsxExeHeader h = Header(0x80010000);
+        h.tSize = 0x800;
+        std::string before = EncodePsxExeHeader(h) + std::string(0x800, 'L');
+        for (uint32_t i = 0; i < c.trailing; ++i) before += static_cast<char>(1 + i % 251);
+        dir.Write("code.exe", before);
+        char source[64];
+        std::snprintf(source, sizeof source, "code_start %08X\nSPU\nSPD\n", c.codeStart);
+        dir.Write("main.vexa", source);
+        CommandResult r = RunVexa("build main.vexa -o code.exe --exe", dir.Path().string());
+        ASSERT_EQ(r.exitCode, 0) << c.what << r.out << r.err;
+
+        std::string expected = before;
+        if (expected.size() < c.fileSize) expected.resize(c.fileSize, '\0');
+        expected.replace(0x800 + (c.codeStart - 0x80010000), 8, Words({0x27BDFFFC, 0x27BD0004}));
+        expected.replace(0x1C, 4, Words({c.tSize}));
+        const std::string after = ReadFile(dir.File("code.exe"));
+        EXPECT_EQ(after.size(), c.fileSize) << c.what;
+        const auto differs = std::mismatch(after.begin(), after.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(after == expected) << c.what << ": first difference at offset 0x" << std::hex
+                                       << (differs.first - after.begin());
+
+        r = RunVexa("exe code.exe", dir.Path().string());
+        EXPECT_EQ(r.exitCode, 0) << c.what << r.out;
+        char facts[64];
+        std::snprintf(facts, sizeof facts, "t_size %08X\n", c.tSize);
+        EXPECT_NE(r.out.find(facts), std::string::npos) << c.what << r.out;
+        std::snprintf(facts, sizeof facts, "file   %08X bytes\nconsistent\n", c.fileSize);
+        EXPECT_TRUE(r.out.ends_with(facts)) << c.what << r.out;
+    }
 }
 
 TEST(ExeBuild, AHeaderThatIsRefusedSaysWhy) {

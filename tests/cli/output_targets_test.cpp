@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -89,7 +90,42 @@ TEST(Targets, OutputThatIsAnInputOrAnotherOutputIsRefused) {
          "vexa: ./x.txt: the same file as the output x.txt\n"},
         {{"build", "a.vexa", "-o", "real.psx", "--new", "--listing", "link.psx"}, twice,
          "vexa: link.psx: the same file as the output real.psx\n"},
+        {{"build", "a.vexa", "-o", "out.psx", "--new", "--sym", "sub/x.txt", "--listing", "sub/./x.txt"}, twice,
+         "vexa: sub/./x.txt: the same file as the output sub/x.txt\n"},
     });
+}
+
+// New files of one name in different folders are different files: each is
+// written.
+TEST(Targets, NewOutputsOfOneNameInTwoFoldersAreBothWritten) {
+    ScratchDir d;
+    d.Write("a.vexa", "code_start default\nstart: SPD\n");
+    fs::create_directory(d.File("d1"));
+    fs::create_directory(d.File("d2"));
+    ProcessOptions options;
+    options.directory = d.Path().string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* image;
+        const char* symbols;
+        const char* listing;  // or null
+    } cases[] = {
+        {{"-o", "d1/out.bin", "--sym", "d2/out.bin"}, "d1/out.bin", "d2/out.bin", nullptr},
+        {{"-o", "out.bin", "--sym", "d1/out.bin", "--listing", "d2/out.bin"}, "out.bin", "d1/out.bin", "d2/out.bin"},
+    };
+    for (const Case& c : cases) {
+        for (const char* file : {"out.bin", "d1/out.bin", "d2/out.bin"}) std::remove(d.File(file).c_str());
+        std::vector<std::string> args = {"build", "a.vexa", "--new"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult r = RunVexaProcess(args, options);
+        EXPECT_EQ(r.exitCode, 0) << c.image << r.out << r.err;
+        EXPECT_EQ(r.out, "Generation is over!\n4 bytes was generated\n") << c.image;
+        EXPECT_EQ(ReadFile(d.File(c.image)), Words({0x27BD0004})) << c.image;
+        EXPECT_EQ(ReadFile(d.File(c.symbols)), "00010000 start\n") << c.image;
+        if (c.listing) {
+            EXPECT_EQ(ReadFile(d.File(c.listing)).substr(0, 8), "00010000") << c.image;
+        }
+    }
 }
 
 // FIFOs, directories and devices as source, module, list, binc or ptcf file:

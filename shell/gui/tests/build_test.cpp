@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(w.Text(), error);
         QCOMPARE(warningsEntry(), std::make_pair(QStringLiteral("Show warnings"), true));
         const QByteArray warning = QByteArray::fromStdString(source) +
-                                   ":2: warning: constant name 'beef' reads as the hexadecimal number 0xbeef "
+                                   ":2:7: warning: constant name 'beef' reads as the hexadecimal number 0xbeef "
                                    "(48879), so it can never be used: every 'beef' in an operand is that number\r\n";
         const QByteArray note = QByteArray::fromStdString(source) + ":4:1: error: Instruction name syntax error\r\n" +
                                 QByteArray::fromStdString(source) +

@@ -66,13 +66,18 @@ local function diagnostics(bufnr, severity)
   return vim.diagnostic.get(bufnr, severity and { severity = severity } or nil)
 end
 
-check('a warning at its exact range', function()
+check('a warning at the range of its token, with the declaration it is about', function()
   wait_for(function() return #diagnostics(main) > 0 end)
   local d = diagnostics(main)
   if #d ~= 1 then return d end
-  -- '    LW v0, counter        ; a word from a byte variable' on line 7
-  return d[1].severity == vim.diagnostic.severity.WARN and d[1].lnum == 6 and d[1].col == 4 and
-      d[1].end_lnum == 6 and d[1].end_col == 18 and d[1].message:find("'counter'", 1, true) ~= nil or d
+  -- 'counter' in '    LW v0, counter        ; a word from a byte variable' on line 7,
+  -- declared in 'byte counter 0;' on line 4
+  local related = (d[1].user_data.lsp.relatedInformation or {})[1]
+  local range = related and related.location.range
+  return d[1].severity == vim.diagnostic.severity.WARN and d[1].lnum == 6 and d[1].col == 11 and
+      d[1].end_lnum == 6 and d[1].end_col == 18 and d[1].message:find("'counter'", 1, true) ~= nil and
+      range ~= nil and range.start.line == 3 and range.start.character == 5 and range['end'].line == 3 and
+      range['end'].character == 12 and related.message == "'counter' is declared here" or d
 end)
 
 check('hover on a constant', function()
