@@ -90,7 +90,7 @@ bool LineEncoder::Encode(uint32_t row, std::string_view operands, LineWords& out
     bool twoWords = false;
     // A line that names a symbol, or that the rules fault, waits for the
     // passes, which report the fault in their turn.
-    if (!ParseOperandsAlone(row, operands, scratch_, record, lui_, twoWords, out.offset)) return false;
+    if (!reader_.Read(row, operands, record, lui_, twoWords, out.offset)) return false;
     out.count = 0;
     out.wrappingOffset = 0;
     if (IsBranchRow(InstructionTable[row]) && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {

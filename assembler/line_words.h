@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "isa/err_struct.h"
 #include "isa/instruction_record.h"
+#include "isa/operand_rules.h"
 
 namespace vexa {
 
@@ -22,7 +22,7 @@ struct LineWords {
 };
 
 // Encodes the lines of registers and numbers of a module by the build's own
-// operand rules (ParseOperandsAlone). One encoder serves the lines of a module.
+// operand rules (AloneLineReader). One encoder serves the lines of a module.
 class LineEncoder {
 public:
     LineEncoder() = default;
@@ -36,7 +36,7 @@ public:
     bool Encode(uint32_t row, std::string_view operands, LineWords& out, bool mayHoldAt = true);
 
 private:
-    errStruct scratch_;      // what the rules mark while a line is read
+    AloneLineReader reader_;
     InstructionRecord lui_;  // the first word of a two-word form
 };
 

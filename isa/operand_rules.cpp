@@ -2,6 +2,8 @@
 // pseudo-instructions as their forms say.
 #include "isa/operand_rules.h"
 
+#include <array>
+
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
 #include "isa/pseudo_forms.h"
@@ -10,6 +12,13 @@
 
 namespace vexa {
 namespace {
+
+// The register count of each row, looked up once for each line.
+constexpr std::array<uint8_t, kInstructionCount> kRegisterCounts = [] {
+    std::array<uint8_t, kInstructionCount> counts{};
+    for (size_t i = 0; i < kInstructionCount; ++i) counts[i] = static_cast<uint8_t>(RegisterCount(InstructionTable[i]));
+    return counts;
+}();
 
 constexpr int32_t kZr = 0;
 constexpr int32_t kAt = 1;
@@ -28,21 +37,6 @@ int32_t PseudoValueField(const OperandEnv& env, uint32_t kind, int32_t v) {
     }
     return field;
 }
-
-// Finds a constant 0 for every name and notes that a name was asked for:
-// the rules then run to their end as for a defined name (no exception for
-// the many lines that name labels), and their result is not used.
-class NoteLookup final : public SymbolLookup {
-public:
-    const Symbol* Find(std::string_view) const override {
-        asked = true;
-        return &zero_;
-    }
-    mutable bool asked = false;
-
-private:
-    Symbol zero_{};
-};
 
 // The state of one line being parsed: each operand is read once, when its
 // place in the line comes, into a typed operand that the rules consume.
@@ -451,27 +445,36 @@ bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view opera
                    InstructionRecord& rec, InstructionRecord& extra, std::string_view* offsetToken) {
     const InstructionDef& row = InstructionTable[index];
     rec.index = index;
-    rec.regcount = RegisterCount(row);
+    rec.regcount = kRegisterCounts[index];
     LineParser parser{env, row, operands, context, rec, extra, offsetToken};
     if (row.syntax == kShapePseudo) return parser.Pseudo();
     if (row.syntax == kShapeLoadStore) return parser.LoadStore();
     return parser.Native();
 }
 
-// Flattened: the rules are read here with the context and the lookup known,
-// for the lines that the statement reader encodes at once.
-[[gnu::flatten]] bool ParseOperandsAlone(uint32_t index, std::string_view operands, errStruct& scratch,
-                                         InstructionRecord& rec, InstructionRecord& extra, bool& twoWords,
-                                         std::string_view& offsetToken) {
-    const NoteLookup lookup;
-    ClearLineMarks(scratch);
-    const OperandEnv env{lookup, scratch, 0, 0, kBuildError};
+// Flattened: the rules are read here with the context and the lookup known.
+[[gnu::flatten]] bool AloneLineReader::Read(uint32_t index, std::string_view operands, InstructionRecord& rec,
+                                            InstructionRecord& extra, bool& twoWords, std::string_view& offsetToken) {
+    twoWords = false;
+    // A row that takes no operands has nothing to read.
+    if (InstructionTable[index].syntax == kNoOperands) {
+        rec.index = index;
+        rec.regcount = 0;
+        return true;
+    }
+    lookup_.asked = false;
+    scratch_.regIndex = 0;
     try {
-        twoWords = ParseOperands(env, index, operands, BuildContext(0, 0), rec, extra, &offsetToken);
+        twoWords = ParseOperands(env_, index, operands, BuildContext(0, 0), rec, extra, &offsetToken);
     } catch (const errStruct&) {
+        scratch_.Reset();
         return false;
     }
-    return !lookup.asked && !HasMarks(scratch) && !rec.pending;
+    if (HasMarks(scratch_)) {
+        ClearLineMarks(scratch_);
+        return false;
+    }
+    return !lookup_.asked && !rec.pending;
 }
 
 }  // namespace vexa

@@ -48,12 +48,40 @@ enum Fixup : uint8_t {
 bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view operands, const OperandContext& context,
                    InstructionRecord& rec, InstructionRecord& extra, std::string_view* offsetToken = nullptr);
 
-// ParseOperands in a build for a line that may name no symbol, with every
-// name read as a constant 0: true when the line names none and the rules
-// mark and raise no fault in it. `scratch` is the error record that the
-// rules may mark; `offsetToken` receives the offset of a load or store.
-bool ParseOperandsAlone(uint32_t index, std::string_view operands, errStruct& scratch, InstructionRecord& rec,
-                        InstructionRecord& extra, bool& twoWords, std::string_view& offsetToken);
+// ParseOperands in a build for the lines that may name no symbol, with
+// every name read as a constant 0 and noted: the rules then run to their end
+// as for a defined name (no exception for the many lines that name labels).
+// One reader serves the lines of a module.
+class AloneLineReader {
+public:
+    AloneLineReader() = default;
+    AloneLineReader(const AloneLineReader&) = delete;
+    AloneLineReader& operator=(const AloneLineReader&) = delete;
+
+    // True when the line names no symbol and the rules mark and raise no
+    // fault in it; `rec` and `extra` then hold its words as ParseOperands
+    // gives them, `twoWords` whether both are used, and `offsetToken` the
+    // offset of a load or store.
+    bool Read(uint32_t index, std::string_view operands, InstructionRecord& rec, InstructionRecord& extra,
+              bool& twoWords, std::string_view& offsetToken);
+
+private:
+    class NoteLookup final : public SymbolLookup {
+    public:
+        const Symbol* Find(std::string_view) const override {
+            asked = true;
+            return &zero_;
+        }
+        mutable bool asked = false;
+
+    private:
+        Symbol zero_{};
+    };
+
+    NoteLookup lookup_;
+    errStruct scratch_;  // no marks between lines: a line that leaves some clears them
+    OperandEnv env_{lookup_, scratch_, 0, 0, kBuildError};
+};
 
 // Completes a pending record. For the LUI of a two-word form, `low` is the
 // line's own record, which receives the low half.
