@@ -292,7 +292,7 @@ struct Reader {
         Instruction(i, row, OperandsAfterMnemonic(instruction), holdsAt, instruction.data());
     }
 
-    void Instruction(uint32_t i, uint32_t row, std::string_view operands, bool holdsAt, const char* mnemonic) {
+    [[gnu::flatten]] void Instruction(uint32_t i, uint32_t row, std::string_view operands, bool holdsAt, const char* mnemonic) {
         LineWords words;
         if (encoder.Encode(row, operands, words, holdsAt)) {
             AddWords(i, row, words, operands, mnemonic);
