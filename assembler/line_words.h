@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "isa/instruction_table.h"
-#include "isa/word_encoder.h"
-
 #include "isa/instruction_record.h"
+#include "isa/instruction_table.h"
 #include "isa/operand_rules.h"
 #include "isa/operand_rules_inl.h"
+#include "isa/word_encoder.h"
 
 namespace vexa {
 
@@ -47,7 +46,6 @@ private:
 };
 
 namespace line_words {
-
 
 // What the words of a row need besides the operands, looked up once for
 // each row instead of for each word: the register fields that the
@@ -122,7 +120,7 @@ inline bool NamesAbsoluteTarget(std::string_view operands) {
 
 }  // namespace line_words
 
-// Inline: the statement reader encodes nearly every line by it.
+// Inline, with the rules: the statement reader encodes nearly every line by it.
 inline bool LineEncoder::Encode(uint32_t row, std::string_view operands, LineWords& out, bool mayHoldAt) {
     using namespace line_words;
     if (mayHoldAt && NamesAbsoluteTarget(operands)) return false;

@@ -292,7 +292,10 @@ struct Reader {
         Instruction(i, row, OperandsAfterMnemonic(instruction), holdsAt, instruction.data());
     }
 
-    [[gnu::flatten]] void Instruction(uint32_t i, uint32_t row, std::string_view operands, bool holdsAt, const char* mnemonic) {
+    // Flattened: the operand rules are compiled here with their context
+    // and their lookup known.
+    [[gnu::flatten]] void Instruction(uint32_t i, uint32_t row, std::string_view operands, bool holdsAt,
+                                      const char* mnemonic) {
         LineWords words;
         if (encoder.Encode(row, operands, words, holdsAt)) {
             AddWords(i, row, words, operands, mnemonic);

@@ -386,9 +386,8 @@ inline bool ParseLine(const OperandEnv& env, uint32_t index, std::string_view op
 
 }  // namespace line_rules
 
-// Flattened: the rules are read here with the context and the lookup known.
 inline bool AloneLineReader::Read(uint32_t index, std::string_view operands, InstructionRecord& rec,
-                                            InstructionRecord& extra, bool& twoWords, std::string_view& offsetToken) {
+                                  InstructionRecord& extra, bool& twoWords, std::string_view& offsetToken) {
     twoWords = false;
     // A row that takes no operands has nothing to read.
     if (InstructionTable[index].syntax == kNoOperands) {
