@@ -15,6 +15,7 @@ struct CommandResult {
     int signal = 0;     // the signal that ended it, or 0
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the peak resident memory of a VexaProcess
 };
 
 // Runs `vexa ARGS` through the shell (ARGS is shell text) in `directory`,
