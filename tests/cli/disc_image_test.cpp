@@ -376,9 +376,12 @@ TEST_F(DiscImages, ALargeIsoBecomesARawImageInBoundedMemory) {
 
     ProcessOptions options;
     options.directory = dir.Path().string();
+    // A listing of the same image is the measure: both peaks hold what the
+    // child had of this process from the fork.
+    const CommandResult ls = RunVexaProcess({"disc", "ls", "big.iso"}, options);
     const CommandResult r = RunVexaProcess({"disc", "raw", "big.iso", "-o", "big.bin"}, options);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_LT(r.peakKilobytes, 200 * 1024 / 4) << "peak resident memory in KB";
+    EXPECT_LT(r.peakKilobytes - ls.peakKilobytes, 200 * 1024 / 4) << "peak resident memory in KB beyond a listing's";
     EXPECT_EQ(ReadFile(dir.File("big.cue")), "FILE \"big.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n");
 
     // The fixture's raw image is the start of this one.
