@@ -215,7 +215,7 @@ TEST_F(DiscImages, AFileThatGrowsWithinItsLastSectorGetsItsNewSize) {
 }
 
 // SYSTEM.CNF names the boot file on either CD-ROM device, in any case, with
-// or without spaces, version and '\\' between directories.
+// or without spaces, version and '\' between directories.
 TEST_F(DiscImages, TheBootLineNamesTheFileOnEitherDevice) {
     struct Case {
         const char* line;
