@@ -351,11 +351,29 @@ struct OutputFileWriter {
                 return false;
             }
         }
+        if (!WriteStream(file.Get(), true, reason)) return false;
         if (::fsync(file.Get()) != 0) {
             reason = FailedWith(errno);
             return false;
         }
         return true;
+    }
+
+    // A streamed job's pieces, one after another from the start of the file
+    // (`positioned`), or from where a device stands.
+    bool WriteStream(int fd, bool positioned, std::string& reason) {
+        if (!job->stream) return true;
+        uint64_t at = 0;
+        const PieceWriter write = [&](std::string_view piece, std::string& failed) {
+            std::string error;
+            if (!WriteFully(fd, piece.data(), piece.size(), positioned ? &at : nullptr, error)) {
+                failed = Failed(error);
+                return false;
+            }
+            at += piece.size();
+            return true;
+        };
+        return job->stream(write, reason);
     }
 
     // Gives an unnamed file its temporary name, as late as possible.
@@ -438,6 +456,7 @@ struct OutputFileWriter {
                 return false;
             }
         }
+        if (!WriteStream(fd, false, reason)) return false;
         // Devices that cannot be synced (a FIFO, the null device) say so.
         if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
             reason = FailedWith(errno);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,13 +103,22 @@ struct ByteRun {
     std::string_view Bytes() const { return handed.Empty() ? std::string_view(bytes) : handed.View(); }
 };
 
+// Takes the next piece of a streamed output; false with the reason.
+using PieceWriter = std::function<bool(std::string_view piece, std::string& reason)>;
+// Makes an output a piece at a time, handing each piece to `write` in order;
+// false with the reason (its own, or the one `write` gave).
+using ByteStream = std::function<bool(const PieceWriter& write, std::string& reason)>;
+
 // One file to write. With `insert` the runs are applied, in order, to a copy
 // of the file's current contents; otherwise to an empty file (a device
-// written through receives them one after another from its start).
+// written through receives them one after another from its start). A new
+// file too large to hold whole has a `stream` instead of runs: its pieces
+// follow one another from the start of the file.
 struct OutputJob {
     OutputTarget target;
     bool insert = false;
     std::vector<ByteRun> runs;
+    ByteStream stream{};
 };
 
 // Writes the jobs all-or-nothing, the last one last: every replacement is

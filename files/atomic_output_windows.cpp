@@ -283,6 +283,7 @@ struct OutputFileWriter {
                 return false;
             }
         }
+        if (!WriteStream(file.Get(), true, reason)) return false;
         if (existed) {
             // Hidden, system, archive and the like; read-only was refused at the start.
             FILE_BASIC_INFO basic{};
@@ -350,7 +351,24 @@ struct OutputFileWriter {
                 return false;
             }
         }
-        return true;
+        return WriteStream(Target().file_.Get(), false, reason);
+    }
+
+    // A streamed job's pieces, one after another from the start of the file
+    // (`positioned`), or from where a device stands.
+    bool WriteStream(HANDLE file, bool positioned, std::string& reason) {
+        if (!job->stream) return true;
+        uint64_t at = 0;
+        const PieceWriter write = [&](std::string_view piece, std::string& failed) {
+            std::string error;
+            if (!WriteFully(file, piece, positioned ? &at : nullptr, error)) {
+                failed = Failed(error);
+                return false;
+            }
+            at += piece.size();
+            return true;
+        };
+        return job->stream(write, reason);
     }
 };
 

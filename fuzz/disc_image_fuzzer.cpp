@@ -2,8 +2,9 @@
 // first byte: 0 an ISO, 1 a raw BIN, 2 a CUE sheet (up to the first zero
 // byte) and the BIN it names (the rest), 3 a journal left beside a raw image
 // made of the rest. Every file the image has is read and its sectors
-// checked. A file replaced with its own contents must read back the same,
-// and an image opened after a journal was rolled back must stay openable.
+// checked. A file replaced with its own contents, and then with one byte
+// less, must read back what it was given, and an image opened after a
+// journal was rolled back must stay openable.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +41,13 @@ void Exercise(const std::string& path) {
         if (!image.ReplaceFile(entry, bytes, reason)) continue;
         std::string again;
         if (image.ReadFile(entry, again, reason) && again != bytes) Fail("a file rewritten as it was reads back otherwise");
+        // One byte shorter: its directory records are found in every tree and rewritten.
+        if (bytes.empty()) continue;
+        bytes.pop_back();
+        const vexa::disc::DiscEntry before = entry;
+        if (!image.ReplaceFile(before, bytes, reason)) continue;
+        if (entry.size != bytes.size()) Fail("a file made shorter is listed with its old size");
+        if (image.ReadFile(entry, again, reason) && again != bytes) Fail("a file made shorter reads back otherwise");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -23,11 +24,26 @@ namespace vexa::disc {
 namespace {
 
 constexpr uint32_t kIsoSectorSize = kUserDataSize;
+// Volume descriptors from sector 16 on: their types, and where the root's
+// directory record lies in a primary or supplementary one.
+constexpr uint32_t kFirstDescriptor = 16;
+constexpr uint32_t kMaxDescriptors = 64;
+constexpr uint8_t kPrimaryDescriptor = 1;
+constexpr uint8_t kSupplementaryDescriptor = 2;
+constexpr uint8_t kTerminatorDescriptor = 255;
+constexpr uint32_t kDescriptorRoot = 156;
 // Offsets in an ISO 9660 directory record.
 constexpr uint32_t kRecordExtent = 2;
 constexpr uint32_t kRecordSize = 10;
+constexpr uint32_t kRecordFlags = 25;
+constexpr uint8_t kFlagDirectory = 0x02;
 constexpr uint32_t kRecordNameLength = 32;
 constexpr uint32_t kRecordName = 33;
+
+// The little-endian half of a both-byte-order field.
+uint32_t LittleWord(const uint8_t* field) {
+    return field[0] | field[1] << 8 | field[2] << 16 | uint32_t{field[3]} << 24;
+}
 
 // Upper case, '/' separators, one leading '/', no version.
 std::string NormalisedPath(std::string_view path) {
@@ -51,6 +67,16 @@ std::string WithoutVersion(const char* name) {
     if (version != std::string::npos) text.erase(version);
     if (!text.empty() && text.back() == '.') text.pop_back();
     return text;
+}
+
+// The length of the CD-ROM device that starts a boot path: "cdrom:" or
+// "cdrom0:" in any case; 0 when there is none.
+size_t DeviceLength(std::string_view value) {
+    constexpr std::string_view kDevices[] = {"CDROM:", "CDROM0:"};
+    for (std::string_view device : kDevices) {
+        if (UpperAscii(value.substr(0, device.size())) == device) return device.size();
+    }
+    return 0;
 }
 
 struct IsoCloser {
@@ -276,9 +302,7 @@ std::string DiscImage::BootPath(std::string& reason) const {
         std::string_view value = line.substr(equals + 1);
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-        std::string device;
-        for (char c : value.substr(0, std::min<size_t>(value.size(), 6))) device.push_back(UpperAscii(c));
-        if (device == "CDROM:") value.remove_prefix(6);
+        value.remove_prefix(DeviceLength(value));
         const std::string boot = NormalisedPath(value);
         if (boot == "/") break;
         if (const DiscEntry* entry = Find(boot)) return entry->path;
@@ -303,12 +327,10 @@ bool DiscImage::ReadSectors(uint32_t lsn, uint32_t count, std::string& raw, std:
 }
 
 bool DiscImage::ReadData(uint32_t lsn, uint32_t count, std::string& bytes, std::string& reason) const {
+    // An ISO's sectors are the data, read into the caller's buffer as it is.
+    if (!Raw()) return ReadSectors(lsn, count, bytes, reason);
     std::string raw;
     if (!ReadSectors(lsn, count, raw, reason)) return false;
-    if (!Raw()) {
-        bytes = std::move(raw);
-        return true;
-    }
     bytes.clear();
     bytes.reserve(size_t{count} * kUserDataSize);
     for (uint32_t i = 0; i < count; ++i) {
@@ -382,55 +404,81 @@ bool DiscImage::SectorChanges(const DiscEntry& entry, std::string_view bytes, st
     return true;
 }
 
-// The file's record in its directory: the data length, both byte orders.
-bool DiscImage::RecordChange(const DiscEntry& entry, uint32_t size, std::vector<ImageChange>& changes,
-                             std::string& reason) const {
-    uint32_t lsn = 0;
-    uint32_t length = 0;
-    if (entry.parent == "/") {
-        // The root's record is in the primary volume descriptor.
-        std::string pvd;
-        if (!ReadData(16, 1, pvd, reason)) return false;
-        const auto* root = reinterpret_cast<const uint8_t*>(pvd.data() + 156);
-        lsn = root[kRecordExtent] | root[kRecordExtent + 1] << 8 | root[kRecordExtent + 2] << 16 |
-              uint32_t{root[kRecordExtent + 3]} << 24;
-        length = root[kRecordSize] | root[kRecordSize + 1] << 8 | root[kRecordSize + 2] << 16 |
-                 uint32_t{root[kRecordSize + 3]} << 24;
-    } else {
-        const DiscEntry* parent = Find(entry.parent);
-        if (!parent) {
-            reason = path_ + ": the directory of " + entry.path + " is not found";
+// Every directory record that names the file's extent with its old size:
+// in the primary tree and in each supplementary one (a Joliet tree, whose
+// names are UCS-2), all of them get the new data length in both byte orders.
+bool DiscImage::RecordChanges(const DiscEntry& entry, uint32_t size, std::vector<ImageChange>& changes,
+                              std::string& reason) const {
+    std::map<uint32_t, std::string> patched;  // directory sectors with new records, by LSN
+    bool inPrimary = false;
+    for (uint32_t lsn = kFirstDescriptor; lsn < sectorCount_ && lsn < kFirstDescriptor + kMaxDescriptors; ++lsn) {
+        std::string descriptor;
+        if (!ReadData(lsn, 1, descriptor, reason)) return false;
+        const auto type = static_cast<uint8_t>(descriptor[0]);
+        if (descriptor.compare(1, 5, "CD001") != 0 || type == kTerminatorDescriptor) break;
+        if (type != kPrimaryDescriptor && type != kSupplementaryDescriptor) continue;
+        const auto* root = reinterpret_cast<const uint8_t*>(descriptor.data() + kDescriptorRoot);
+        size_t found = 0;
+        if (!PatchTree(LittleWord(root + kRecordExtent), LittleWord(root + kRecordSize), entry, size, patched, found,
+                       reason)) {
             return false;
         }
-        lsn = parent->lsn;
-        length = parent->size;
+        inPrimary = inPrimary || (type == kPrimaryDescriptor && found > 0);
     }
-    const std::string wanted = NormalisedPath(FileNameOf(entry.path));
-    const uint32_t sectors = (length + kUserDataSize - 1) / kUserDataSize;
-    for (uint32_t i = 0; i < sectors; ++i) {
+    if (!inPrimary) {
+        reason = path_ + ": the directory record of " + entry.path + " is not found";
+        return false;
+    }
+    for (const auto& [lsn, data] : patched) {
+        const DiscEntry holder{{}, lsn, kUserDataSize, true, {}};
+        if (!SectorChanges(holder, data, changes, reason)) return false;
+    }
+    return true;
+}
+
+// Walks one directory tree from its root; each directory extent is read once
+// and only when it lies within the image, so a crafted tree that loops or
+// points outside ends the walk instead of running it away.
+bool DiscImage::PatchTree(uint32_t rootLsn, uint32_t rootSize, const DiscEntry& entry, uint32_t size,
+                          std::map<uint32_t, std::string>& patched, size_t& found, std::string& reason) const {
+    std::vector<std::pair<uint32_t, uint32_t>> pending = {{rootLsn, rootSize}};
+    std::set<uint32_t> walked;
+    while (!pending.empty()) {
+        const auto [lsn, length] = pending.back();
+        pending.pop_back();
+        if (!DirectoryFits(lsn, length, sectorCount_) || !walked.insert(lsn).second) continue;
+        const uint32_t sectors = (length + kUserDataSize - 1) / kUserDataSize;
         std::string data;
-        if (!ReadData(lsn + i, 1, data, reason)) return false;
-        for (uint32_t at = 0; at + kRecordName < kUserDataSize;) {
+        if (!ReadData(lsn, sectors, data, reason)) return false;
+        for (uint32_t at = 0; at + kRecordName < data.size();) {
+            const uint32_t sectorEnd = (at / kUserDataSize + 1) * kUserDataSize;
             const auto* record = reinterpret_cast<const uint8_t*>(data.data() + at);
-            if (record[0] == 0) break;
-            const uint32_t extent = record[kRecordExtent] | record[kRecordExtent + 1] << 8 |
-                                    record[kRecordExtent + 2] << 16 | uint32_t{record[kRecordExtent + 3]} << 24;
-            const uint32_t nameLength = record[kRecordNameLength];
-            if (at + kRecordName + nameLength > kUserDataSize) break;
-            const std::string name(reinterpret_cast<const char*>(record + kRecordName), nameLength);
-            if (extent == entry.lsn && NormalisedPath(name) == wanted) {
-                for (int b = 0; b < 4; ++b) {
-                    data[at + kRecordSize + b] = static_cast<char>(size >> (8 * b));
-                    data[at + kRecordSize + 7 - b] = static_cast<char>(size >> (8 * b));
-                }
-                const DiscEntry holder{entry.parent, lsn + i, kUserDataSize, true, {}};
-                return SectorChanges(holder, data, changes, reason);
+            const uint32_t recordLength = record[0];
+            // Records do not cross a sector: a zero length pads to the next one.
+            if (recordLength <= kRecordName || at + recordLength > sectorEnd) {
+                at = sectorEnd;
+                continue;
             }
-            at += record[0];
+            const uint32_t extent = LittleWord(record + kRecordExtent);
+            const uint32_t dataLength = LittleWord(record + kRecordSize);
+            const bool isDirectory = (record[kRecordFlags] & kFlagDirectory) != 0;
+            const bool selfOrParent = record[kRecordNameLength] == 1 && record[kRecordName] <= 1;
+            if (isDirectory && !selfOrParent) pending.emplace_back(extent, dataLength);
+            if (!isDirectory && extent == entry.lsn && dataLength == entry.size) {
+                const uint32_t sector = lsn + at / kUserDataSize;
+                auto [copy, added] = patched.try_emplace(sector);
+                if (added) copy->second = data.substr(sectorEnd - kUserDataSize, kUserDataSize);
+                char* fields = copy->second.data() + at % kUserDataSize + kRecordSize;
+                for (int b = 0; b < 4; ++b) {
+                    fields[b] = static_cast<char>(size >> (8 * b));
+                    fields[7 - b] = static_cast<char>(size >> (8 * b));
+                }
+                ++found;
+            }
+            at += recordLength;
         }
     }
-    reason = path_ + ": the directory record of " + entry.path + " is not found";
-    return false;
+    return true;
 }
 
 bool DiscImage::ReplaceFile(const DiscEntry& entry, std::string_view bytes, std::string& reason) {
@@ -441,12 +489,17 @@ bool DiscImage::ReplaceFile(const DiscEntry& entry, std::string_view bytes, std:
     std::vector<ImageChange> changes;
     if (!SectorChanges(entry, bytes, changes, reason)) return false;
     if (bytes.size() != entry.size &&
-        !RecordChange(entry, static_cast<uint32_t>(bytes.size()), changes, reason)) {
+        !RecordChanges(entry, static_cast<uint32_t>(bytes.size()), changes, reason)) {
         return false;
     }
     if (!changes.empty() && !ChangeImage(file_.Get(), dataPath_, changes, reason)) return false;
+    // Every name whose record was rewritten (`entry` may be one of them).
+    const uint32_t lsn = entry.lsn;
+    const uint32_t oldSize = entry.size;
     for (DiscEntry& listed : entries_) {
-        if (listed.lsn == entry.lsn && listed.path == entry.path) listed.size = static_cast<uint32_t>(bytes.size());
+        if (!listed.directory && listed.lsn == lsn && listed.size == oldSize) {
+            listed.size = static_cast<uint32_t>(bytes.size());
+        }
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,7 @@ public:
     // The entry whose path is `path` without regard to case, a leading '/'
     // or '\', '\' for '/' and a ";1" version; nothing when there is none.
     const DiscEntry* Find(std::string_view path) const;
-    // The file that SYSTEM.CNF boots ("BOOT = cdrom:\NAME;1"); empty with
+    // The file that SYSTEM.CNF boots ("BOOT = cdrom:\NAME;1" or cdrom0:); empty with
     // the reason when there is none.
     std::string BootPath(std::string& reason) const;
 
@@ -67,7 +68,8 @@ public:
     // Bytes a file may hold without taking a sector of its neighbour.
     static uint64_t RoomOf(const DiscEntry& entry) { return (uint64_t{entry.size} + 2047) / 2048 * 2048; }
     // Replaces the contents of a file in place, all-or-nothing: only its
-    // sectors (and its directory record when the size changes) are written.
+    // sectors (and, when the size changes, every directory record of it, in
+    // the primary tree and in a Joliet one) are written.
     // `bytes` must fit in RoomOf(entry).
     bool ReplaceFile(const DiscEntry& entry, std::string_view bytes, std::string& reason);
 
@@ -77,8 +79,10 @@ private:
     // The changed sectors of a file's new contents, and of its directory record.
     bool SectorChanges(const DiscEntry& entry, std::string_view bytes, std::vector<ImageChange>& changes,
                        std::string& reason) const;
-    bool RecordChange(const DiscEntry& entry, uint32_t size, std::vector<ImageChange>& changes,
-                      std::string& reason) const;
+    bool RecordChanges(const DiscEntry& entry, uint32_t size, std::vector<ImageChange>& changes,
+                       std::string& reason) const;
+    bool PatchTree(uint32_t rootLsn, uint32_t rootSize, const DiscEntry& entry, uint32_t size,
+                   std::map<uint32_t, std::string>& patched, size_t& found, std::string& reason) const;
     // Where the sectors lie, then the file system.
     bool ReadLayout(std::string& reason);
     bool ReadFileSystem(std::string& reason);

@@ -39,8 +39,7 @@ std::set<uint32_t> LastSectors(const DiscImage& iso, std::string& reason, bool& 
 
 }  // namespace
 
-bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& bin, std::string& cue,
-                  std::string& reason) {
+bool WriteRawImage(const DiscImage& iso, const PieceWriter& write, std::string& reason) {
     if (iso.Raw()) {
         reason = iso.DataPath() + ": already a raw image";
         return false;
@@ -58,15 +57,17 @@ bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& b
         const uint32_t size = root[10] | root[11] << 8 | root[12] << 16 | uint32_t{root[13]} << 24;
         if (size != 0) last.insert(lsn + (size + kUserDataSize - 1) / kUserDataSize - 1);
     }
-    bin.assign(size_t{iso.SectorCount()} * kRawSectorSize, '\0');
-    // The ISO is read a batch of sectors at a time, not whole beside the BIN.
-    constexpr uint32_t kBatch = 512;
+    // A run of sectors is read and written at a time; both buffers are kept
+    // from one run to the next.
+    constexpr uint32_t kRun = 512;
     std::string data;
-    for (uint32_t first = 0; first < iso.SectorCount(); first += kBatch) {
-        const uint32_t count = std::min(kBatch, iso.SectorCount() - first);
+    std::string raw;
+    for (uint32_t first = 0; first < iso.SectorCount(); first += kRun) {
+        const uint32_t count = std::min(kRun, iso.SectorCount() - first);
         if (!iso.ReadData(first, count, data, reason)) return false;
+        raw.assign(size_t{count} * kRawSectorSize, '\0');
         for (uint32_t lsn = first; lsn < first + count; ++lsn) {
-            auto* sector = reinterpret_cast<uint8_t*>(bin.data() + size_t{lsn} * kRawSectorSize);
+            auto* sector = reinterpret_cast<uint8_t*>(raw.data() + size_t{lsn - first} * kRawSectorSize);
             WriteSectorHeader(sector, lsn, 2);
             uint8_t submode = kSubmodeData;
             if (last.count(lsn)) submode |= kSubmodeEndOfRecord | kSubmodeEndOfFile;
@@ -75,15 +76,24 @@ bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& b
                       size_t{lsn - first} * kUserDataSize);
             FillSectorCodes(sector);
         }
+        if (!write(raw, reason)) return false;
     }
-    cue = "FILE \"" + std::string(binName) + "\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n";
     return true;
 }
 
-bool MakeRawImage(std::string_view isoPath, std::string_view binName, std::string& bin, std::string& cue,
-                  std::string& reason) {
-    DiscImage iso;
-    return iso.Open(isoPath, false, reason) && MakeRawImage(iso, binName, bin, cue, reason);
+bool MakeRawImage(const DiscImage& iso, std::string& bin, std::string& reason) {
+    bin.clear();
+    return WriteRawImage(
+        iso,
+        [&bin](std::string_view piece, std::string&) {
+            bin.append(piece);
+            return true;
+        },
+        reason);
+}
+
+std::string RawCueSheet(std::string_view binName) {
+    return "FILE \"" + std::string(binName) + "\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n";
 }
 
 }  // namespace vexa::disc

@@ -7,16 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "files/atomic_output.h"
+
 namespace vexa::disc {
 
 class DiscImage;
 
-// The raw image of an open ISO and the CUE sheet that names its BIN by
-// `binName`. False with the reason when the ISO is raw or cannot be read.
-bool MakeRawImage(const DiscImage& iso, std::string_view binName, std::string& bin, std::string& cue,
-                  std::string& reason);
-// The same for the ISO at `isoPath`, opened for it.
-bool MakeRawImage(std::string_view isoPath, std::string_view binName, std::string& bin, std::string& cue,
-                  std::string& reason);
+// The raw image of an open ISO, handed to `write` a run of sectors at a
+// time, so that an image of any size takes the memory of one run. False with
+// the reason when the ISO is raw or cannot be read, or when `write` fails.
+bool WriteRawImage(const DiscImage& iso, const PieceWriter& write, std::string& reason);
+// The same, whole in `bin`, for small images.
+bool MakeRawImage(const DiscImage& iso, std::string& bin, std::string& reason);
+// The CUE sheet that names the raw image's BIN by `binName`.
+std::string RawCueSheet(std::string_view binName);
 
 }  // namespace vexa::disc

@@ -64,17 +64,30 @@ int Check(const disc::DiscImage& image) {
     return bad.empty() ? kExitOk : kExitFailed;
 }
 
+// A file to write: its bytes, or a stream that makes them as they are written.
+struct OutputFile {
+    std::string path;
+    std::string bytes;
+    ByteStream stream{};
+};
+
 // Writes the files all-or-nothing, the last one last; none of them may be
 // the image they come from.
-int WriteFiles(const disc::DiscImage& from, std::vector<std::pair<std::string, std::string>> files) {
+int WriteFiles(const disc::DiscImage& from, std::vector<OutputFile> files) {
     std::vector<OutputJob> jobs;
     std::string reason;
     const std::optional<FileIdentity> image = IdentityOf(from.DataPath());
-    for (auto& [path, bytes] : files) {
+    for (OutputFile& file : files) {
         OutputJob job;
-        if (!job.target.Open(path, false, reason)) return Failed(reason);
-        if (image && job.target.Identity() == *image) return Failed(path + ": the same file as the image " + from.DataPath());
-        job.runs.push_back({0, std::move(bytes)});
+        if (!job.target.Open(file.path, false, reason)) return Failed(reason);
+        if (image && job.target.Identity() == *image) {
+            return Failed(file.path + ": the same file as the image " + from.DataPath());
+        }
+        if (file.stream) {
+            job.stream = std::move(file.stream);
+        } else {
+            job.runs.push_back({0, std::move(file.bytes)});
+        }
         jobs.push_back(std::move(job));
     }
     size_t failed = 0;
@@ -124,14 +137,15 @@ int Disc(const std::vector<std::string_view>& args) {
     std::string reason;
     if (action == "raw") {
         const std::string binPath(*parsed.values[0]);
-        const std::string cuePath = CuePathOf(binPath);
-        std::string bin;
-        std::string cue;
         disc::DiscImage iso;
-        if (!OpenImage(imagePath, iso, reason) || !disc::MakeRawImage(iso, FileNameOf(binPath), bin, cue, reason)) {
-            return Failed(reason);
-        }
-        return WriteFiles(iso, {{binPath, std::move(bin)}, {cuePath, std::move(cue)}});
+        if (!OpenImage(imagePath, iso, reason)) return Failed(reason);
+        if (iso.Raw()) return Failed(iso.DataPath() + ": already a raw image");
+        // The BIN is made while it is written, a run of sectors at a time.
+        ByteStream bin = [&iso](const PieceWriter& write, std::string& failed) {
+            return disc::WriteRawImage(iso, write, failed);
+        };
+        return WriteFiles(iso, {{binPath, {}, std::move(bin)},
+                                {CuePathOf(binPath), disc::RawCueSheet(FileNameOf(binPath))}});
     }
     disc::DiscImage image;
     if (!OpenImage(imagePath, image, reason)) return Failed(reason);

@@ -1,11 +1,13 @@
 // vexa build --disc and vexa disc against images made by genisoimage and
-// read back by libcdio's own utilities (cd-read, iso-read, iso-info).
+// read back by libcdio's own utilities (cd-read, iso-read, iso-info, cd-info)
+// and by genisoimage's isoinfo.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -20,18 +22,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(VEXA_GENISOIMAGE) && defined(VEXA_CD_READ) && defined(VEXA_ISO_READ) && defined(VEXA_CD_INFO)
+#if defined(VEXA_GENISOIMAGE) && defined(VEXA_CD_READ) && defined(VEXA_ISO_READ) && defined(VEXA_CD_INFO) && \
+    defined(VEXA_ISO_INFO) && defined(VEXA_ISOINFO)
 constexpr bool kHaveTools = true;
 constexpr const char* kGenisoimage = VEXA_GENISOIMAGE;
 constexpr const char* kCdRead = VEXA_CD_READ;
 constexpr const char* kIsoRead = VEXA_ISO_READ;
 constexpr const char* kCdInfo = VEXA_CD_INFO;
+constexpr const char* kIsoInfo = VEXA_ISO_INFO;
+constexpr const char* kIsoinfo = VEXA_ISOINFO;
 #else
 constexpr bool kHaveTools = false;
 constexpr const char* kGenisoimage = "";
 constexpr const char* kCdRead = "";
 constexpr const char* kIsoRead = "";
 constexpr const char* kCdInfo = "";
+constexpr const char* kIsoInfo = "";
+constexpr const char* kIsoinfo = "";
 #endif
 
 // The boot EXE: 3 sectors, t_addr 80010000, all of it loaded.
@@ -207,6 +214,89 @@ TEST_F(DiscImages, AFileThatGrowsWithinItsLastSectorGetsItsNewSize) {
         << ReadFile(dir.File("info.out"));
 }
 
+// SYSTEM.CNF names the boot file on either CD-ROM device, in any case, with
+// or without spaces, version and '\' between directories.
+TEST_F(DiscImages, TheBootLineNamesTheFileOnEitherDevice) {
+    struct Case {
+        const char* line;
+        const char* boot;  // what disc ls says
+    } cases[] = {
+        {"BOOT = cdrom:\\SLUS_123.45;1", "/SLUS_123.45"},
+        {"BOOT = cdrom0:\\SLUS_123.45;1", "/SLUS_123.45"},
+        {"boot=CDROM0:\\slus_123.45;1", "/SLUS_123.45"},
+        {"BOOT\t =\t cdrom0:\\SLUS_123.45 ", "/SLUS_123.45"},
+        {"BOOT = cdrom0:\\ZDIR\\INNER.TXT;1", "/ZDIR/INNER.TXT"},
+        {"BOOT = cdrom1:\\SLUS_123.45;1", "none"},
+        {"BOOT = cdrom0:\\MISSING.EXE;1", "none"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("root/SYSTEM.CNF", std::string(c.line) + "\r\nTCB = 4\r\n");
+        ASSERT_TRUE(Shell(dir.Path().string(), std::string(kGenisoimage) + " -quiet -o boot.iso root")) << c.line;
+        const CommandResult ls = RunVexa("disc ls boot.iso", dir.Path().string());
+        EXPECT_EQ(ls.exitCode, 0) << c.line;
+        EXPECT_NE(ls.out.find(std::string("\nboot   ") + c.boot + "\n"), std::string::npos) << c.line << "\n" << ls.out;
+    }
+}
+
+// The size after "]" on the line of an iso-info listing that ends with `name`.
+std::string ListedSize(const std::string& listing, const std::string& name) {
+    for (size_t start = 0; start < listing.size();) {
+        const size_t end = std::min(listing.find('\n', start), listing.size());
+        const std::string line = listing.substr(start, end - start);
+        start = end + 1;
+        const size_t bracket = line.find(']');
+        if (bracket == std::string::npos || !line.ends_with("  " + name)) continue;
+        const size_t from = line.find_first_not_of(' ', bracket + 1);
+        return line.substr(from, line.find(' ', from) - from);
+    }
+    return "not listed";
+}
+
+// A disc with a Joliet tree beside the primary one (and Rock Ridge in it):
+// a file that grows gets its new size in both, and each reader of either
+// tree gets all of its new bytes. Only the file's sector and the two
+// directory sectors that name it change.
+TEST_F(DiscImages, AFileThatGrowsGetsItsNewSizeInTheJolietTreeToo) {
+    ASSERT_TRUE(Shell(dir.Path().string(), std::string(kGenisoimage) + " -quiet -J -r -V VEXATEST -o joliet.iso root"));
+    const std::string before = ReadFile(dir.File("joliet.iso"));
+    auto readers = [&] {
+        const std::string primary = std::string(kIsoInfo) + " --no-header --no-joliet -l -i joliet.iso > primary.out";
+        const std::string joliet = std::string(kIsoInfo) + " --no-header -l -i joliet.iso > joliet.out";
+        EXPECT_TRUE(Shell(dir.Path().string(), "(" + primary + ") && (" + joliet + ")"));
+        return std::pair{ReadFile(dir.File("primary.out")), ReadFile(dir.File("joliet.out"))};
+    };
+    // The Joliet tree is read by the listing: it has no Rock Ridge modes.
+    const auto [primaryBefore, jolietBefore] = readers();
+    ASSERT_EQ(ListedSize(primaryBefore, "SLUS_DAT.BIN"), "3000") << primaryBefore;
+    ASSERT_EQ(ListedSize(jolietBefore, "SLUS_DAT.BIN"), "3000") << jolietBefore;
+    ASSERT_NE(primaryBefore.find("-r--r--r--"), std::string::npos) << primaryBefore;
+    ASSERT_EQ(jolietBefore.find("-r--r--r--"), std::string::npos) << jolietBefore;
+
+    dir.Write("grow.vexa", "file_index 0\ncode_start BB8\nSPU\n");
+    const CommandResult r = RunVexa("build grow.vexa -o joliet.iso --disc --disc-file /SLUS_DAT.BIN", dir.Path().string());
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::string expected = std::string(3000, '\x33') + Words({0x27BDFFFC});
+
+    const auto [primary, joliet] = readers();
+    EXPECT_EQ(ListedSize(primary, "SLUS_DAT.BIN"), "3004") << primary;
+    EXPECT_EQ(ListedSize(joliet, "SLUS_DAT.BIN"), "3004") << joliet;
+    ASSERT_TRUE(Shell(dir.Path().string(), std::string(kIsoRead) + " -i joliet.iso -e /SLUS_DAT.BIN -o primary.bin"));
+    ASSERT_TRUE(Shell(dir.Path().string(), "(" + std::string(kIsoinfo) + " -i joliet.iso -J -x /SLUS_DAT.BIN > joliet.bin)"));
+    EXPECT_TRUE(ReadFile(dir.File("primary.bin")) == expected);
+    EXPECT_TRUE(ReadFile(dir.File("joliet.bin")) == expected);
+
+    const std::string after = ReadFile(dir.File("joliet.iso"));
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<size_t> changed;
+    for (size_t at = 0; at < after.size(); at += 2048) {
+        if (after.compare(at, 2048, before, at, 2048) != 0) changed.push_back(at / 2048);
+    }
+    EXPECT_EQ(changed.size(), 3u);
+    const CommandResult ls = RunVexa("disc ls joliet.iso", dir.Path().string());
+    const size_t lsn = Find(ls.out, "/SLUS_DAT.BIN").lsn;
+    EXPECT_NE(std::find(changed.begin(), changed.end(), lsn + 1), changed.end()) << ls.out;
+}
+
 TEST_F(DiscImages, ListCheckAndExtract) {
     const CommandResult ls = RunVexa("disc ls game.cue", dir.Path().string());
     EXPECT_EQ(ls.exitCode, 0);
@@ -262,6 +352,89 @@ TEST_F(DiscImages, TheRawImageHoldsTheIsoInMode2Form1) {
     EXPECT_EQ(submode(data.lsn + 1), 0x89);
     EXPECT_EQ(submode(16), 0x08);  // the primary volume descriptor
     EXPECT_EQ(RunVexa("disc check game.bin", dir.Path().string()).exitCode, 0);
+}
+
+// A 200 MB ISO (sparse: the fixture's volume, then sectors of zeros with a
+// marker on each side of a few run boundaries) becomes its raw image in a
+// small part of its size in memory, every sector as a whole image gives it.
+TEST_F(DiscImages, ALargeIsoBecomesARawImageInBoundedMemory) {
+    constexpr uint32_t kSectors = 100 * 1024;
+    const std::string iso = dir.File("big.iso");
+    fs::copy_file(dir.File("game.iso"), iso);
+    fs::resize_file(iso, uint64_t{kSectors} * 2048);
+    const uint32_t marked[] = {511, 512, 1023, 1024, 65536, kSectors - 1};
+    {
+        std::fstream file(iso, std::ios::binary | std::ios::in | std::ios::out);
+        for (uint32_t lsn : marked) {
+            file.seekp(std::streamoff{lsn} * 2048 + 100);
+            file << "sector " << lsn;
+        }
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(iso.c_str(), &info), 0);
+    if (uint64_t(info.st_blocks) * 512 > uint64_t(info.st_size) / 4) GTEST_SKIP() << "no sparse files here";
+
+    ProcessOptions options;
+    options.directory = dir.Path().string();
+    // A listing of the same image is the measure: both peaks hold what the
+    // child had of this process from the fork.
+    const CommandResult ls = RunVexaProcess({"disc", "ls", "big.iso"}, options);
+    const CommandResult r = RunVexaProcess({"disc", "raw", "big.iso", "-o", "big.bin"}, options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_LT(r.peakKilobytes - ls.peakKilobytes, 200 * 1024 / 4) << "peak resident memory in KB beyond a listing's";
+    EXPECT_EQ(ReadFile(dir.File("big.cue")), "FILE \"big.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n");
+
+    // The fixture's raw image is the start of this one.
+    std::ifstream in(iso, std::ios::binary);
+    std::ifstream out(dir.File("big.bin"), std::ios::binary);
+    const std::string small = ReadFile(dir.File("game.bin"));
+    std::string start(small.size(), '\0');
+    ASSERT_TRUE(out.read(start.data(), static_cast<std::streamsize>(start.size())));
+    EXPECT_TRUE(start == small);
+    ASSERT_EQ(fs::file_size(dir.File("big.bin")), uint64_t{kSectors} * 2352);
+    out.seekg(0);
+    std::string data(2048, '\0');
+    std::string raw(2352, '\0');
+    uint32_t wrong = 0;
+    for (uint32_t lsn = 0; lsn < kSectors && in.read(data.data(), 2048) && out.read(raw.data(), 2352); ++lsn) {
+        const auto* sector = reinterpret_cast<const uint8_t*>(raw.data());
+        const bool ok = disc::HeaderLsn(sector) == lsn && disc::KindOf(sector) == disc::SectorKind::Mode2Form1 &&
+                        raw.compare(24, 2048, data) == 0;
+        if (!ok && wrong++ < 4) ADD_FAILURE() << "sector " << lsn;
+    }
+    EXPECT_EQ(wrong, 0u);
+    for (uint32_t lsn : marked) {
+        out.seekg(std::streamoff{lsn} * 2352);
+        ASSERT_TRUE(out.read(raw.data(), 2352));
+        EXPECT_TRUE(disc::SectorCodesValid(reinterpret_cast<const uint8_t*>(raw.data()))) << lsn;
+        EXPECT_EQ(raw.substr(24 + 100, 7), "sector ") << lsn;
+    }
+}
+
+// A raw image that does not fit on its disk: nothing of it is left, and a
+// BIN there before keeps its bytes; one that fits is written whole.
+TEST_F(DiscImages, ARawImageThatDoesNotFitLeavesNoOutput) {
+    struct Case {
+        const char* size;  // of the tmpfs
+        bool fits;
+    } cases[] = {{"256k", false}, {"2m", true}};
+    for (const Case& c : cases) {
+        SmallTmpfs disk(c.size);
+        if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+        const std::string bin = disk.File("game.bin");
+        { std::ofstream(bin, std::ios::binary) << "EARLIER"; }
+        const CommandResult r = RunVexa("disc raw game.iso -o " + bin, dir.Path().string());
+        if (c.fits) {
+            EXPECT_EQ(r.exitCode, 0) << c.size << r.err;
+            EXPECT_TRUE(ReadFile(bin) == ReadFile(dir.File("game.bin"))) << c.size;
+            EXPECT_EQ(Snapshot(disk.Path()).size(), 2u) << c.size;
+        } else {
+            EXPECT_EQ(r.exitCode, 1) << c.size;
+            EXPECT_EQ(r.err, "vexa: " + bin + ": No space left on device\n") << c.size;
+            EXPECT_EQ(ReadFile(bin), "EARLIER") << c.size;
+            EXPECT_EQ(Snapshot(disk.Path()).size(), 1u) << c.size << ": a CUE sheet or a replacement file was left";
+        }
+    }
 }
 
 TEST_F(DiscImages, BadImagesAndUsage) {

@@ -73,10 +73,12 @@ VexaProcess::~VexaProcess() {
 
 CommandResult VexaProcess::Wait() {
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     waited_ = true;
     CommandResult result = FromStatus(status);
+    result.peakKilobytes = usage.ru_maxrss;
     result.out = ReadFile(capture_.File("stdout"));
     result.err = ReadFile(capture_.File("stderr"));
     return result;

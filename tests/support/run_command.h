@@ -15,6 +15,9 @@ struct CommandResult {
     int signal = 0;     // the signal that ended it, or 0
     std::string out;
     std::string err;
+    // The peak resident memory of a VexaProcess, which includes what the
+    // forked child shared of the test process before it started vexa.
+    long peakKilobytes = 0;
 };
 
 // Runs `vexa ARGS` through the shell (ARGS is shell text) in `directory`,

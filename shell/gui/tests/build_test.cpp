@@ -390,7 +390,8 @@ private slots:
         {
             disc::DiscImage iso;  // holds the image's lock while it is open
             QVERIFY2(iso.Open(Bytes(dir.filePath("game.iso")), false, reason), reason.c_str());
-            QVERIFY2(disc::MakeRawImage(iso, "game.bin", bin, cue, reason), reason.c_str());
+            QVERIFY2(disc::MakeRawImage(iso, bin, reason), reason.c_str());
+            cue = disc::RawCueSheet("game.bin");
         }
         WriteFile(dir.filePath("game.bin"), bin);
         WriteFile(dir.filePath("game.cue"), cue);
