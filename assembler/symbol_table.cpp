@@ -82,7 +82,6 @@ void SymbolTable::Rehash(size_t slots) {
 void SymbolTable::Grow() { Rehash(entries_.empty() ? 256 : entries_.size() * 2); }
 
 void SymbolTable::Reserve(size_t count) {
-    definitions_.reserve(count);
     size_t slots = entries_.empty() ? 256 : entries_.size();
     while (count * 2 > slots) slots *= 2;
     if (slots != entries_.size()) Rehash(slots);
