@@ -315,7 +315,7 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     BuildOutputs outputs(std::move(extras));
     const bool quiet = parsed.values[kQuiet].has_value();
     Terminal t(toStandardOutput != 0 ? stderr : stdout, quiet);
-    t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
+    t.app.State().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
     if (!parsed.values[kNoWarnings] && !sarif) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().Services().state.exe = std::move(exe);
