@@ -106,6 +106,7 @@ struct Reader {
     uint32_t pendingLoad = 0;
     DelayPlace loadPlace = {};
     const char* lineStart = nullptr;  // the first byte of the line being read
+    LineEncoder encoder{};
 
     uint16_t ColumnOf(const char* p) const {
         return static_cast<uint16_t>(std::min<ptrdiff_t>(p - lineStart, UINT16_MAX));
@@ -291,9 +292,12 @@ struct Reader {
         Instruction(i, row, OperandsAfterMnemonic(instruction), holdsAt, instruction.data());
     }
 
-    void Instruction(uint32_t i, uint32_t row, std::string_view operands, bool holdsAt, const char* mnemonic) {
+    // Flattened: the operand rules are compiled here with their context
+    // and their lookup known.
+    [[gnu::flatten]] void Instruction(uint32_t i, uint32_t row, std::string_view operands, bool holdsAt,
+                                      const char* mnemonic) {
         LineWords words;
-        if (EncodeAlone(row, operands, words, holdsAt)) {
+        if (encoder.Encode(row, operands, words, holdsAt)) {
             AddWords(i, row, words, operands, mnemonic);
             if (InstructionTable[row].syntax == kShapeLoadStore) KeepOffset(i, row, words.offset);
             return;

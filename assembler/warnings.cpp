@@ -251,7 +251,7 @@ private:
     void AccessWidth(const Instruction& in) {
         std::string_view rest = in.operands;
         if (!OffsetFirst(in.row)) NextToken(rest);
-        const std::string_view offset = NextOffsetToken(rest).token;
+        const std::string_view offset = NextOffsetOperand(rest).value.token;
         AccessWidth(in.row, offset, in.At(offset));
     }
 
@@ -307,8 +307,9 @@ private:
             }
         } else if (kAccessWidth[next.row] != 0 || (next.row >= kRowLB && next.row <= kRowSWR)) {
             if (!OffsetFirst(next.row)) NextToken(rest);
-            lowText = NextOffsetToken(rest).token;
-            base = NextToken(rest);
+            const TypedOperand offset = NextOffsetOperand(rest);
+            lowText = offset.value.token;
+            base = offset.base;
         } else {
             return;
         }

@@ -59,7 +59,7 @@ bool BuildReadsBaseOnly(std::string_view line) {
     if (index == vexa::kEndMarkerIndex || vexa::InstructionTable[index].syntax != vexa::kShapeLoadStore) return false;
     line.remove_prefix(std::min(line.size(), vexa::MnemonicLength(line) + 1));
     if (vexa::InstructionTable[index].kind != vexa::kPseudoSZX) vexa::NextToken(line);
-    return vexa::NextOffsetToken(line).baseOnly;
+    return vexa::NextOffsetOperand(line).BaseAlone();
 }
 
 void CompareWithBuild(vexa::fuzz::FuzzApp& f, std::string_view text, uint32_t generated) {

@@ -31,69 +31,6 @@ int32_t HighHalf(int32_t v) { return (v >> 16) + ((v & 0xFFFF) >= 0x8000 ? 1 : 0
 int32_t HighHalfDirect(int32_t v) { return v >> 16; }
 int32_t LowHalf(int32_t v) { return v & 0xFFFF; }
 
-OffsetToken NextOffsetToken(std::string_view& line) {
-    // As NextToken, counting the '(' skipped before the token and a ')' that ends it.
-    int parentheses = 0;
-    size_t start = 0;
-    while (start < line.size() && IsLeadingSeparator(line[start])) {
-        if (line[start] == '(') ++parentheses;
-        ++start;
-    }
-    size_t end = start;
-    while (end < line.size() && !EndsToken(line[end])) ++end;
-    if (end < line.size() && line[end] == ')') ++parentheses;
-    OffsetToken result{line.substr(start, end - start), false};
-    result.baseOnly = parentheses == 2 && result.token.size() == 2;
-    line.remove_prefix(end);
-    return result;
-}
-
-TypedOperand ReadTypedOperand(std::string_view token) {
-    TypedOperand typed;
-    if (token.empty()) {
-        typed.value = ReadOperand(token);  // a value that is missing reads as a number without digits
-        return typed;
-    }
-    if (token.front() == '@') {
-        typed.kind = OperandKind::Address;
-        typed.value = ReadOperand(token.substr(1));
-        return typed;
-    }
-    typed.value = ReadOperand(token);
-    typed.reg = RegisterNumber(token);
-    typed.kind = typed.reg >= 0 ? OperandKind::Register : typed.value.isNumber ? OperandKind::Number : OperandKind::Name;
-    return typed;
-}
-
-TypedOperand NextTypedOperand(std::string_view& line, std::string_view text, int32_t textColumn) {
-    const char* const before = line.data();
-    const std::string_view token = NextToken(line);
-    size_t open = 0;
-    while (open < line.size() && line[open] == ' ') ++open;
-    const bool offsetFirst = !token.empty() && open < line.size() && line[open] == '(';
-    const bool baseOnly = !offsetFirst && !token.empty() && token.data() > before && token.data()[-1] == '(';
-    if (!offsetFirst && !baseOnly) {
-        TypedOperand typed = ReadTypedOperand(token);
-        TokenPlace(text, textColumn, token, typed.column, typed.endColumn);
-        return typed;
-    }
-    // offset(base) or (base): one operand from the offset, or the '(', to the ')'.
-    TypedOperand typed;
-    typed.kind = OperandKind::OffsetBase;
-    if (offsetFirst) typed.value = ReadOperand(token);
-    typed.base = offsetFirst ? NextToken(line) : token;
-    typed.reg = RegisterNumber(typed.base);
-    const char* const first = offsetFirst ? token.data() : token.data() - 1;
-    const char* last = typed.base.data() + typed.base.size();
-    if (!line.empty() && line.front() == ')') {
-        ++last;
-        line.remove_prefix(1);
-    }
-    TokenPlace(text, textColumn, std::string_view(first, static_cast<size_t>(last - first)), typed.column,
-               typed.endColumn);
-    return typed;
-}
-
 WrittenName ReadWrittenName(const SymbolLookup& symbols, const Operand& operand) {
     const std::string_view text = operand.token;
     if (const Symbol* symbol = symbols.Find(text)) return {text, Suffix::None, symbol};
@@ -160,7 +97,7 @@ ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool la
     return ResolveValue(env, ReadOperand(text), labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex);
 }
 
-ResolvedValue ResolveValue(const OperandEnv& env, const Operand& operand, LabelValue labels) {
+ResolvedValue ResolveSymbolValue(const OperandEnv& env, const Operand& operand, LabelValue labels) {
     const ValueProbe v = Resolve(env, operand, {labels});
     return {v.value, v.kind};
 }
@@ -181,12 +118,11 @@ ProbedValue TryResolveValue(const SymbolLookup& symbols, const Operand& operand)
     return {v.defined, v.value, v.kind, v.suffix != Suffix::None};
 }
 
-ResolvedValue ResolveBranchValue(const OperandEnv& env, std::string_view text) {
-    const TypedOperand target = ReadTypedOperand(text);
+ResolvedValue ResolveBranchValue(const OperandEnv& env, const TypedOperand& target) {
     if (target.kind == OperandKind::Address) {
         ResolvedValue v = ResolveValue(env, target.value, LabelValue::WordIndex);
         // The checks of the target that follow are about the whole token.
-        env.Mark(text);
+        env.Mark(target.token);
         if (v.kind != kConstant) env.Raise(&errStruct::directiveError, 17);
         return {v.value, kAbsoluteTarget};
     }

@@ -43,11 +43,23 @@ enum class OperandKind : uint8_t {
 // An operand token read once into its kind, its value and its place.
 struct TypedOperand {
     OperandKind kind = OperandKind::Missing;
+    std::string_view token;   // the whole operand as written: an Address with its '@', an OffsetBase from its offset
+                              // or its '(' to its base
     Operand value;            // the value as read; of an Address the text after '@', of an OffsetBase the offset
+                              // (empty for (base) alone)
     int32_t reg = -1;         // the register a Register or the base of an OffsetBase names, or -1
-    std::string_view base;    // the base of an OffsetBase as written
+    std::string_view base;    // the base as written; where no base follows an offset, the empty token after it
     int32_t column = 0;       // first column in its line (from 1); 0 when it has no place
     int32_t endColumn = 0;    // the column past its last
+
+    // (base) with no offset: the offset is 0.
+    constexpr bool BaseAlone() const { return kind == OperandKind::OffsetBase && value.token.empty(); }
+    // The operand where a value is read and '@' means nothing: an Address is
+    // then the name it is written as, which no symbol has.
+    constexpr Operand AsValue() const {
+        if (kind != OperandKind::Address) return value;
+        return Operand{token, 0, false, false, SuffixOf(token)};
+    }
 };
 
 }  // namespace vexa

@@ -39,11 +39,49 @@ enum Fixup : uint8_t {
 };
 
 // Parses the operand text of row `index` into `rec` (and, for a two-word
-// form of a build, the LUI into `extra`). Register errors are marked, not
+// form of a build, the LUI into `extra`): each operand token is read once
+// into a typed operand, in the order the row's shape or pseudo form takes
+// them, and the rules consume those. Register errors are marked, not
 // thrown; the caller throws them at the end of the line. Returns true when
-// the line takes the two-word form.
+// the line takes the two-word form. `offsetToken`, when given, receives the
+// offset of a load or store of a build as written (empty for (base) alone).
 bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view operands, const OperandContext& context,
-                   InstructionRecord& rec, InstructionRecord& extra);
+                   InstructionRecord& rec, InstructionRecord& extra, std::string_view* offsetToken = nullptr);
+
+// ParseOperands in a build for the lines that may name no symbol, with
+// every name read as a constant 0 and noted: the rules then run to their end
+// as for a defined name (no exception for the many lines that name labels).
+// One reader serves the lines of a module.
+class AloneLineReader {
+public:
+    AloneLineReader() = default;
+    AloneLineReader(const AloneLineReader&) = delete;
+    AloneLineReader& operator=(const AloneLineReader&) = delete;
+
+    // True when the line names no symbol and the rules mark and raise no
+    // fault in it; `rec` and `extra` then hold its words as ParseOperands
+    // gives them, `twoWords` whether both are used, and `offsetToken` the
+    // offset of a load or store.
+    bool Read(uint32_t index, std::string_view operands, InstructionRecord& rec, InstructionRecord& extra,
+              bool& twoWords, std::string_view& offsetToken);
+
+private:
+    class NoteLookup final : public SymbolLookup {
+    public:
+        const Symbol* Find(std::string_view) const override {
+            asked = true;
+            return &zero_;
+        }
+        mutable bool asked = false;
+
+    private:
+        Symbol zero_{};
+    };
+
+    NoteLookup lookup_;
+    errStruct scratch_;  // no marks between lines: a line that leaves some clears them
+    OperandEnv env_{lookup_, scratch_, 0, 0, kBuildError};
+};
 
 // Completes a pending record. For the LUI of a two-word form, `low` is the
 // line's own record, which receives the low half.

@@ -37,23 +37,10 @@ static_assert(RegisterSlotsApart(), "two register names share a slot");
 }  // namespace
 
 int32_t FindRegister(std::string_view text, errStruct& err, int32_t line) {
-    int32_t number = RegisterNumber(text);
-    if (number < 0) {
-        err.kind = kBuildError;
-        err.line = line;
-        if (err.regIndex == 0) err.reg1Error = 1;
-        if (err.regIndex == 1) err.reg2Error = 1;
-        if (err.regIndex == 2) err.reg3Error = 1;
-    }
-    ++err.regIndex;
-    return number;
+    return CountRegister(RegisterNumber(text), err, line);
 }
 
-int32_t ProbeRegister(std::string_view text, errStruct& err) {
-    int32_t number = RegisterNumber(text);
-    if (number >= 0) ++err.regIndex;
-    return number;
-}
+int32_t ProbeRegister(std::string_view text, errStruct& err) { return ProbeRegister(RegisterNumber(text), err); }
 
 int32_t FindKeyword(std::string_view line) {
     // Every keyword begins with a lower-case letter; instruction lines do not.

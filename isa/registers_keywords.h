@@ -68,8 +68,25 @@ inline int32_t RegisterNumber(std::string_view text) {
 // Register number of the text, or -1 after marking the register error of the
 // current position (build kind, the given line). Counts the operand in regIndex.
 int32_t FindRegister(std::string_view text, errStruct& err, int32_t line);
+// The same for a register operand already read: `number` is the register it
+// names, or -1. Inline: the operand rules count every register by it.
+inline int32_t CountRegister(int32_t number, errStruct& err, int32_t line) {
+    if (number < 0) {
+        err.kind = kBuildError;
+        err.line = line;
+        if (err.regIndex == 0) err.reg1Error = 1;
+        if (err.regIndex == 1) err.reg2Error = 1;
+        if (err.regIndex == 2) err.reg3Error = 1;
+    }
+    ++err.regIndex;
+    return number;
+}
 // Register number or -1; counts a match in regIndex and marks nothing.
 int32_t ProbeRegister(std::string_view text, errStruct& err);
+inline int32_t ProbeRegister(int32_t number, errStruct& err) {
+    if (number >= 0) ++err.regIndex;
+    return number;
+}
 // Keyword index of the line's first word, or kNoKeyword.
 int32_t FindKeyword(std::string_view line);
 

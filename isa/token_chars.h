@@ -1,7 +1,8 @@
 // The characters of operand tokens, one table lookup each: those skipped
 // before a token, those that end one, and the values of hexadecimal digits.
-// NextToken and NextOffsetToken cut tokens by these; a reader that scans a
-// line itself uses the same tables so that it cuts the same tokens.
+// NextToken, NextTypedOperand and NextOffsetOperand cut tokens by these; a
+// reader that scans a line itself uses the same tables so that it cuts the
+// same tokens.
 #pragma once
 
 #include <array>

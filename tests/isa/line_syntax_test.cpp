@@ -45,10 +45,9 @@ TEST(LineSyntax, ReadOperand) {
 }
 
 // Every operand token of a line is read once into its kind, its value, the
-// register it names and its columns, the '$' before a register and the
-// parentheses of offset(base) included.
+// register it names and its columns, the '$' before a register included.
 TEST(LineSyntax, NextTypedOperand) {
-    const std::string_view text = "t0, $sp, a0, k_lo, @80010000, 8(sp), (a0), -4 (t1), x";
+    const std::string_view text = "t0, $sp, a0, k_lo, @80010000, 8(sp), x";
     struct Case {
         OperandKind kind;
         std::string_view token;  // the value's token
@@ -56,20 +55,19 @@ TEST(LineSyntax, NextTypedOperand) {
         uint32_t number;
         Suffix suffix;
         int32_t reg;
-        std::string_view base;
         int32_t column;
         int32_t endColumn;
     } cases[] = {
-        {OperandKind::Register, "t0", false, 0, Suffix::None, 8, "", 6, 8},
-        {OperandKind::Register, "sp", false, 0, Suffix::None, 29, "", 10, 13},
-        {OperandKind::Register, "a0", true, 0xA0, Suffix::None, 4, "", 15, 17},
-        {OperandKind::Name, "k_lo", false, 0, Suffix::Lo, -1, "", 19, 23},
-        {OperandKind::Address, "80010000", true, 0x80010000, Suffix::None, -1, "", 25, 34},
-        {OperandKind::OffsetBase, "8", true, 8, Suffix::None, 29, "sp", 36, 41},
-        {OperandKind::OffsetBase, "", false, 0, Suffix::None, 4, "a0", 43, 47},
-        {OperandKind::OffsetBase, "-4", true, 0xFFFFFFFC, Suffix::None, 9, "t1", 49, 56},
-        {OperandKind::Name, "x", false, 0, Suffix::None, -1, "", 58, 59},
-        {OperandKind::Missing, "", true, 0, Suffix::None, -1, "", 59, 60},
+        {OperandKind::Register, "t0", false, 0, Suffix::None, 8, 6, 8},
+        {OperandKind::Register, "sp", false, 0, Suffix::None, 29, 10, 13},
+        {OperandKind::Register, "a0", true, 0xA0, Suffix::None, 4, 15, 17},
+        {OperandKind::Name, "k_lo", false, 0, Suffix::Lo, -1, 19, 23},
+        {OperandKind::Address, "80010000", true, 0x80010000, Suffix::None, -1, 25, 34},
+        // Outside the offset of a load or store, parentheses separate tokens.
+        {OperandKind::Number, "8", true, 8, Suffix::None, -1, 36, 37},
+        {OperandKind::Register, "sp", false, 0, Suffix::None, 29, 38, 40},
+        {OperandKind::Name, "x", false, 0, Suffix::None, -1, 43, 44},
+        {OperandKind::Missing, "", true, 0, Suffix::None, -1, 44, 45},
     };
     std::string_view line = text;
     for (const Case& c : cases) {
@@ -80,13 +78,67 @@ TEST(LineSyntax, NextTypedOperand) {
         EXPECT_EQ(operand.value.number, c.number) << c.token;
         EXPECT_EQ(operand.value.suffix, c.suffix) << c.token;
         EXPECT_EQ(operand.reg, c.reg) << c.token;
-        EXPECT_EQ(operand.base, c.base) << c.token;
         EXPECT_EQ(operand.column, c.column) << c.token;
         EXPECT_EQ(operand.endColumn, c.endColumn) << c.token;
     }
     // A token that is a view into another text has no place.
     std::string_view other = "t1";
     EXPECT_EQ(NextTypedOperand(other, text, 5).column, 0);
+    // Where '@' means nothing, an address is the name it is written as.
+    const Operand asValue = ReadTypedOperand("@k_lo").AsValue();
+    EXPECT_EQ(asValue.token, "@k_lo");
+    EXPECT_FALSE(asValue.isNumber);
+    EXPECT_EQ(asValue.suffix, Suffix::Lo);
+}
+
+// The offset and base of a load or store in a build, read as one operand:
+// two parentheses around a two-character token are (base) with offset 0;
+// anything else is an offset and the next token its base.
+TEST(LineSyntax, NextOffsetOperand) {
+    struct Case {
+        std::string_view text;  // the operands after the loaded register
+        OperandKind kind;
+        std::string_view offset;
+        std::string_view base;
+        int32_t reg;
+        int32_t column;  // of the whole operand, the text starting at column 1
+        int32_t endColumn;
+    } cases[] = {
+        {", (sp)", OperandKind::OffsetBase, "", "sp", 29, 3, 7},
+        {", 0(sp)", OperandKind::OffsetBase, "0", "sp", 29, 3, 8},
+        {", -8000(sp)", OperandKind::OffsetBase, "-8000", "sp", 29, 3, 12},
+        {", 4 (t1)", OperandKind::OffsetBase, "4", "t1", 9, 3, 9},
+        {", 4, t1", OperandKind::OffsetBase, "4", "t1", 9, 3, 8},
+        {", (xx)", OperandKind::OffsetBase, "", "xx", -1, 3, 7},
+        {", ( sp)", OperandKind::OffsetBase, "", "sp", 29, 3, 8},
+        {", 8", OperandKind::Number, "8", "", -1, 3, 4},
+        {", k_lo", OperandKind::Name, "k_lo", "", -1, 3, 7},
+        {", @5(sp)", OperandKind::OffsetBase, "@5", "sp", 29, 3, 9},
+        {"", OperandKind::Missing, "", "", -1, 1, 2},
+        // One parenthesis, or three, or a longer name: an offset, no base.
+        {", (sp", OperandKind::Name, "sp", "", -1, 4, 6},
+        {", ((sp))", OperandKind::Name, "sp", "", -1, 5, 7},
+        {", (spx)", OperandKind::Name, "spx", "", -1, 4, 7},
+        {", sp)", OperandKind::Name, "sp", "", -1, 3, 5},
+    };
+    for (const Case& c : cases) {
+        std::string_view line = c.text;
+        const TypedOperand operand = NextOffsetOperand(line, c.text, 0);
+        EXPECT_EQ(operand.kind, c.kind) << c.text;
+        EXPECT_EQ(operand.value.token, c.offset) << c.text;
+        EXPECT_EQ(operand.base, c.base) << c.text;
+        EXPECT_EQ(operand.reg, c.reg) << c.text;
+        EXPECT_EQ(operand.BaseAlone(), c.kind == OperandKind::OffsetBase && c.offset.empty()) << c.text;
+        EXPECT_EQ(operand.column, c.column) << c.text;
+        EXPECT_EQ(operand.endColumn, c.endColumn) << c.text;
+    }
+    // '@' means nothing in an offset, and a base alone is offset 0.
+    std::string_view at = "@5(sp)";
+    EXPECT_FALSE(NextOffsetOperand(at).value.isNumber);
+    std::string_view alone = "(sp)";
+    const TypedOperand zero = NextOffsetOperand(alone);
+    EXPECT_TRUE(zero.value.isNumber);
+    EXPECT_EQ(zero.value.number, 0u);
 }
 
 TEST(LineSyntax, NextTokenSkipsSeparatorsAndStopsAtComments) {
@@ -98,18 +150,6 @@ TEST(LineSyntax, NextTokenSkipsSeparatorsAndStopsAtComments) {
     std::string_view hash = "  a#b";
     EXPECT_EQ(NextToken(hash), "a");
     EXPECT_EQ(NextToken(hash), "");
-}
-
-TEST(LineSyntax, NextOffsetToken) {
-    std::string_view baseOnly = ", (sp)";
-    OffsetToken t = NextOffsetToken(baseOnly);
-    EXPECT_EQ(t.token, "sp");
-    EXPECT_TRUE(t.baseOnly);
-    std::string_view withOffset = ", 4(sp)";
-    t = NextOffsetToken(withOffset);
-    EXPECT_EQ(t.token, "4");
-    EXPECT_FALSE(t.baseOnly);
-    EXPECT_EQ(NextToken(withOffset), "sp");
 }
 
 class Resolve : public ::testing::Test {
@@ -235,11 +275,11 @@ TEST_F(Resolve, EveryPlaceReadsTheHalvesRuleOnce) {
 TEST_F(Resolve, BranchTargetsAndShiftArguments) {
     a.DefineConstant("place", 0x80010040);
     a.DefineLabel("lbl", 1);
-    ResolvedValue v = ResolveBranchValue(Env(), "@place");
+    ResolvedValue v = ResolveBranchValue(Env(), ReadTypedOperand("@place"));
     EXPECT_EQ(v.kind, kAbsoluteTarget);
     EXPECT_EQ(static_cast<uint32_t>(v.value), 0x80010040u);
     try {
-        ResolveBranchValue(Env(), "@lbl");
+        ResolveBranchValue(Env(), ReadTypedOperand("@lbl"));
         ADD_FAILURE();
     } catch (const errStruct& e) {
         EXPECT_EQ(e.directiveError, 17);
