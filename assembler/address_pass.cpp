@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "assembler/load_delay.h"
 #include "assembler/passes.h"
 #include "assembler/statement_reader.h"
@@ -25,7 +25,7 @@ namespace {
 // is warned about where it is defined.
 class HalfNamedLabels {
 public:
-    explicit HalfNamedLabels(const Assembler& a) : a_(a) {
+    explicit HalfNamedLabels(const BuildResult& a) : a_(a) {
         for (const SourceModule& module : a.modules) {
             for (const AddressStop& stop : module.addressStops) {
                 const Statement& statement = module.statements[stop.statement];
@@ -69,13 +69,14 @@ private:
         SourcePlace definition;
         SourcePlace firstUse;  // line -1 while no line before it names it
     };
-    const Assembler& a_;
+    const BuildResult& a_;
     std::unordered_map<std::string_view, Label> labels_;
 };
 
 }  // namespace
 
-void AddressPass(Assembler& a) {
+void AddressPass(BuildRun& run) {
+    BuildResult& a = run.result;
     int32_t word = 0;  // the word index of the module's first instruction
     size_t labels = 0;
     for (const SourceModule& module : a.modules) labels += module.Labels();
@@ -96,23 +97,23 @@ void AddressPass(Assembler& a) {
                 const int32_t column = statement.column + 1;
                 const SourcePlace at{module.StoreLine(statement), column,
                                      column + std::max<int32_t>(static_cast<int32_t>(name.size()), 1)};
-                if (a.LookupSymbol(name)) a.RaiseRedefinition(&errStruct::constantError, 3, at, name);
-                a.DefineLabel(name, here);
+                if (a.LookupSymbol(name)) run.RaiseRedefinition(&errStruct::constantError, 3, at, name);
+                a.DefineLabel(name, here, at);
                 ++a.labelCount;
                 continue;
             }
             const int32_t line = module.StoreLine(statement);
             halfNamed.Read(module, statement);
-            ClearLineMarks(a.err);
+            ClearLineMarks(run.err);
             const std::string_view text = module.TextOf(statement);
-            a.err.column = statement.column + 1;
-            a.err.endColumn = a.err.column + static_cast<int32_t>(InstructionTable[statement.index].name.size());
-            const OperandEnv env{a.symbolTable, a.err, line,         a.codeStart,
-                                 kBuildError,   text,  statement.textColumn, a.keepUses ? &module.uses : nullptr};
+            run.err.column = statement.column + 1;
+            run.err.endColumn = run.err.column + static_cast<int32_t>(InstructionTable[statement.index].name.size());
+            const OperandEnv env{a.symbolTable, run.err, line,         a.layout.codeStart,
+                                 kBuildError,   text,  statement.textColumn, run.options.keepUses ? &module.uses : nullptr};
             InstructionRecord record;
             InstructionRecord lui;
             const bool twoWords = ParseOperands(env, statement.index, text, BuildContext(here, 0), record, lui);
-            if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
+            if (HasMarks(run.err)) env.ThrowMarked(kBuildError);
             if (twoWords) {
                 records[made++] = lui;
                 ++extra;

@@ -10,7 +10,7 @@
 #include <bit>
 #include <cstring>
 
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "assembler/load_delay.h"
 #include "assembler/passes.h"
 #include "assembler/statement_reader.h"
@@ -80,7 +80,8 @@ void StoreWord(char* out, uint32_t word) {
 
 // One module's words, written at its place in the code.
 struct CodeWriter {
-    const Assembler& a;
+    const BuildResult& a;
+    const BuildOptions& options;
     const SourceModule& module;
     char* codeBytes;
     std::vector<uint32_t>& wordLines;
@@ -103,10 +104,10 @@ struct CodeWriter {
             env.MarkAlways(FindRegisterToken(env.text, loaded));
         }
         if (HasMarks(err)) env.ThrowMarked(kBuildError);
-        if (a.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
+        if (options.keepWordLines) wordLines[nextWord] = static_cast<uint32_t>(env.line);
         const uint32_t word = PackWord(record);
         StoreWord(codeBytes + 4 * size_t{nextWord++}, word);
-        if (a.searchWarnings) FindHazards(env, here, record, word);
+        if (options.searchWarnings) FindHazards(env, here, record, word);
     }
 
     // What the warnings name about a word written here, and a jump or
@@ -160,7 +161,7 @@ struct CodeWriter {
         delay.MarkLoad(err);
         err.column = column + 1;
         err.endColumn = err.column + std::max<int32_t>(length, 1);
-        const OperandEnv env{a.symbolTable, err, module.StoreLine(moduleLine), a.codeStart, kBuildError};
+        const OperandEnv env{a.symbolTable, err, module.StoreLine(moduleLine), a.layout.codeStart, kBuildError};
         env.ThrowMarked(kBuildError);
     }
 
@@ -177,13 +178,13 @@ struct CodeWriter {
         } else {
             for (uint32_t i = 0; i < run.words; ++i) StoreWord(out + 4 * i, module.words[run.firstWord + i]);
         }
-        if (a.keepWordLines) {
+        if (options.keepWordLines) {
             for (uint32_t i = 0; i < run.words; ++i) {
                 wordLines[nextWord + i] = static_cast<uint32_t>(module.StoreLine(module.wordLines[run.firstWord + i]));
             }
         }
         nextWord += run.words;
-        if (lastJumps && (run.jumps & kFirstJumps) != 0 && a.searchWarnings) {
+        if (lastJumps && (run.jumps & kFirstJumps) != 0 && options.searchWarnings) {
             hazards.push_back({statement.moduleLine, HazardKind::JumpInDelaySlot, 0, statement.column,
                                static_cast<uint16_t>(statement.length)});
         }
@@ -218,8 +219,8 @@ struct CodeWriter {
         const WordPlace here = PlaceOf(statement);
         ClearLineMarks(err);
         PlaceAtStatement(err, here);
-        const OperandEnv env{a.symbolTable, err,  line,  a.codeStart,
-                             kBuildError,   text, statement.textColumn, a.keepUses ? &uses : nullptr};
+        const OperandEnv env{a.symbolTable, err,  line,  a.layout.codeStart,
+                             kBuildError,   text, statement.textColumn, options.keepUses ? &uses : nullptr};
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
             InstructionRecord record;
@@ -264,7 +265,7 @@ struct EnteringLoad {
     WordPlace load;
 };
 
-std::vector<EnteringLoad> EnteringLoads(const Assembler& a) {
+std::vector<EnteringLoad> EnteringLoads(const BuildResult& a) {
     std::vector<EnteringLoad> entering(a.modules.size());
     EnteringLoad last;
     for (size_t m = 0; m < a.modules.size(); ++m) {
@@ -283,24 +284,25 @@ std::vector<EnteringLoad> EnteringLoads(const Assembler& a) {
 
 }  // namespace
 
-void CodePass(Assembler& a) {
+CodeWords CodePass(BuildRun& run) {
+    BuildResult& a = run.result;
     const size_t words = a.instructionLines + a.extraWords;
+    CodeWords code;
     // Room for the variables too, which a new image appends when they
     // follow the code. Every byte of the code is written below.
-    a.codeBytes.SetUnwritten(4 * words, 4 * words + a.variablesSize);
-    a.wordLines.clear();
-    if (a.keepWordLines) a.wordLines.assign(words, 0);
+    code.bytes.SetUnwritten(4 * words, 4 * words + a.layout.variablesSize);
+    if (run.options.keepWordLines) code.lines.assign(words, 0);
     const std::vector<EnteringLoad> entering = EnteringLoads(a);
     std::vector<std::exception_ptr> failures;
-    const errStruct start = a.err;
+    const errStruct start = run.err;
     a.moduleWarnings.reset();
     std::shared_ptr<ModuleWarnings> warnings;
-    if (a.searchWarnings) warnings = std::make_shared<ModuleWarnings>(a, true);
+    if (run.options.searchWarnings) warnings = std::make_shared<ModuleWarnings>(a, true);
     ForEachItem(
-        a.pool.get(), a.modules.size(),
+        run.pool.get(), a.modules.size(),
         [&](size_t m) {
             const SourceModule& module = a.modules[m];
-            CodeWriter writer{a, module, a.codeBytes.Data(), a.wordLines, start, {}, 0, module.firstWord};
+            CodeWriter writer{a, run.options, module, code.bytes.Data(), code.lines, start, {}, 0, module.firstWord};
             writer.delay.loadedRegister = entering[m].loaded;
             writer.delay.load = entering[m].load;
             writer.Module();
@@ -319,19 +321,25 @@ void CodePass(Assembler& a) {
         if (failure) std::rethrow_exception(failure);
     }
     a.moduleWarnings = std::move(warnings);
-    if (a.instructionLines != 0) ClearLineMarks(a.err);
-    a.codeWordCount = static_cast<uint32_t>(words);
+    if (a.instructionLines != 0) ClearLineMarks(run.err);
+    code.count = static_cast<uint32_t>(words);
+    return code;
 }
 
-void RunPasses(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
-    LayoutPass(a, insert, userInfo);
-    PlaceVariables(a, false);
-    AddressPass(a);
-    PlaceVariables(a, true);
+void RunPasses(BuildRun& run, bool insert) {
+    BuildResult& a = run.result;
+    LayoutPass(run, insert);
+    PlaceVariables(run, false);
+    AddressPass(run);
+    PlaceVariables(run, true);
     a.finalVariables = std::make_unique<const VariableIndex>(a.variables);
-    ResolvePointerInits(a);
-    CodePass(a);
-    FinalisePatches(a);
+    ResolvePointerInits(run);
+    a.code = CodePass(run);
+    FinalisePatches(run);
+    if (run.options.keepUses) {
+        // Each module's, noted on the thread that read it.
+        for (SourceModule& module : a.modules) a.symbolTable.AddReferences(std::move(module.uses));
+    }
 }
 
 }  // namespace vexa

@@ -1,6 +1,6 @@
 // Finalisation: reads the operands of every patch directive once all symbols
 // are final; ptci assembles its instruction at the patch address.
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "assembler/included_files.h"
 #include "assembler/load_delay.h"
 #include "assembler/passes.h"
@@ -11,16 +11,6 @@
 
 namespace vexa {
 namespace {
-
-// Where the uses of symbols on a store line are kept: its module's list, when
-// they are kept.
-std::vector<SymbolUse>* UsesOfLine(Assembler& a, int32_t line) {
-    if (!a.keepUses) return nullptr;
-    for (SourceModule& module : a.modules) {
-        if (line >= module.StoreLine(0) && line < module.StoreLine(module.lineCount)) return &module.uses;
-    }
-    return nullptr;
-}
 
 uint32_t FillWidth(size_t n) {
     if (n <= 2) return 1;
@@ -41,56 +31,57 @@ uint32_t PlaceBytes(uint32_t type) {
 }
 
 // The quoted operand of ptcs and ptcf, without its quotes.
-std::string QuotedOperand(Assembler& a, std::string_view rest, size_t limit, int32_t shortCode, int32_t longCode,
+std::string QuotedOperand(BuildRun& run, std::string_view rest, size_t limit, int32_t shortCode, int32_t longCode,
                           int32_t line) {
-    a.RequireMore(rest, line);
-    if (rest.size() < 3) a.Raise(&errStruct::stringError, shortCode, line);
-    if (rest.size() > limit) a.Raise(&errStruct::stringError, longCode, line);
-    if (rest.back() != '"') a.Raise(&errStruct::stringError, 3, line);
-    if (rest.front() != '"') a.Raise(&errStruct::stringError, shortCode, line);
+    run.RequireMore(rest, line);
+    if (rest.size() < 3) run.Raise(&errStruct::stringError, shortCode, line);
+    if (rest.size() > limit) run.Raise(&errStruct::stringError, longCode, line);
+    if (rest.back() != '"') run.Raise(&errStruct::stringError, 3, line);
+    if (rest.front() != '"') run.Raise(&errStruct::stringError, shortCode, line);
     // A zero byte would end the text early where it is written or opened.
-    if (rest.find('\0') != std::string_view::npos) a.Raise(&errStruct::stringError, shortCode, line);
+    if (rest.find('\0') != std::string_view::npos) run.Raise(&errStruct::stringError, shortCode, line);
     return std::string(rest.substr(1, rest.size() - 2));
 }
 
 // The instruction of a ptci patch, assembled at the patch's address as the
 // address and code passes would assemble a line of the code, its words
 // numbered after the code.
-void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest) {
+void FinaliseInstruction(BuildRun& run, PatchRecord& patch, std::string_view rest) {
+    BuildResult& a = run.result;
     const int32_t line = patch.line;
-    a.RequireMore(rest, line);
+    run.RequireMore(rest, line);
     const uint32_t codeSkipped = a.lineCount - a.instructionLines + a.labelCount;
     const int32_t word = line - static_cast<int32_t>(codeSkipped) + static_cast<int32_t>(a.extraWords);
     const OperandContext context = BuildContext(word, patch.address);
-    const OperandEnv env{a.symbolTable, a.err,           line,           a.codeStart,
-                         kBuildError,   patch.text, patch.textColumn, UsesOfLine(a, line)};
+    const OperandEnv env{a.symbolTable, run.err,           line,           a.layout.codeStart,
+                         kBuildError,   patch.text, patch.textColumn, run.UsesOfLine(line)};
 
     // As the address pass: a record for pseudo-instruction and load/store
     // lines, which must be one word; a label taken off any other line.
-    ClearLineMarks(a.err);
+    ClearLineMarks(run.err);
     InstructionRecord record;
     InstructionRecord lui;
     bool queued = false;
     uint32_t row = FindMnemonic(rest);
     if (row != kEndMarkerIndex && TakesQueuedRecord(row)) {
         const bool twoWords = ParseOperands(env, row, OperandsAfterMnemonic(rest), context, record, lui);
-        if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
-        if (twoWords) a.Raise(&errStruct::instructionError, 2, line);
+        if (HasMarks(run.err)) env.ThrowMarked(kBuildError);
+        if (twoWords) run.Raise(&errStruct::instructionError, 2, line);
         queued = true;
     } else {
         std::string_view label;
         std::string_view after;
         if (FrontLabel(rest, label, after, row)) {
             env.MarkAlways(label);
-            const SourcePlace at{line, a.err.column, a.err.endColumn};
-            if (a.LookupSymbol(label)) a.RaiseRedefinition(&errStruct::constantError, 3, at, label);
-            a.DefineLabel(label, word);
+            const SourcePlace at{line, run.err.column, run.err.endColumn};
+            if (a.LookupSymbol(label)) run.RaiseRedefinition(&errStruct::constantError, 3, at, label);
+            a.DefineLabel(label, word, at);
             rest = after;
         }
     }
 
     // As the code pass, with the load-delay check on this word alone.
-    ClearLineMarks(a.err);
+    ClearLineMarks(run.err);
     std::string_view mnemonic = rest;
     env.MarkAlways(NextToken(mnemonic));
     row = FindMnemonic(rest);
@@ -103,21 +94,22 @@ void FinaliseInstruction(Assembler& a, PatchRecord& patch, std::string_view rest
         ParseOperands(env, row, OperandsAfterMnemonic(rest), context, record, lui);
     }
     LoadDelay delay;
-    delay.Check(record, a.err);
-    if (HasMarks(a.err)) env.ThrowMarked(kBuildError);
+    delay.Check(record, run.err);
+    if (HasMarks(run.err)) env.ThrowMarked(kBuildError);
     patch.value = PackWord(record);
 }
 
 }  // namespace
 
-void FinalisePatches(Assembler& a) {
+void FinalisePatches(BuildRun& run) {
+    BuildResult& a = run.result;
     for (PatchRecord& patch : a.patches) {
         const int32_t line = patch.line;
-        const OperandEnv env{a.symbolTable, a.err,           line,           a.codeStart,
-                             kBuildError,   patch.text, patch.textColumn, UsesOfLine(a, line)};
+        const OperandEnv env{a.symbolTable, run.err,           line,           a.layout.codeStart,
+                             kBuildError,   patch.text, patch.textColumn, run.UsesOfLine(line)};
         std::string_view text(patch.text);
         ResolvedValue address = ResolveValue(env, NextToken(text), false);
-        if (address.kind == kLabel || address.kind == kVariable) a.Raise(&errStruct::directiveError, 14, line);
+        if (address.kind == kLabel || address.kind == kVariable) run.Raise(&errStruct::directiveError, 14, line);
         patch.address = static_cast<uint32_t>(address.value);
 
         switch (patch.type) {
@@ -131,19 +123,19 @@ void FinalisePatches(Assembler& a) {
                 if (patch.type == kPatchFill) {
                     patch.width = FillWidth(token.size());
                     ProbedValue count = TryResolveValue(a.symbolTable, NextToken(text));
-                    if (!count.resolved || count.value == 0) a.Raise(&errStruct::valueError, 7, line);
+                    if (!count.resolved || count.value == 0) run.Raise(&errStruct::valueError, 7, line);
                     patch.count = static_cast<uint32_t>(count.value);
                 }
                 break;
             }
-            case kPatchString: patch.text = QuotedOperand(a, text, 145, 4, 2, line); break;
+            case kPatchString: patch.text = QuotedOperand(run, text, 145, 4, 2, line); break;
             case kPatchFile: {
-                std::string path = QuotedOperand(a, text, 260, 5, 6, line);
-                patch.count = CheckIncludedFile(a, path, kPatchFileCodes, line);
+                std::string path = QuotedOperand(run, text, 260, 5, 6, line);
+                patch.count = CheckIncludedFile(run, path, kPatchFileCodes, line);
                 patch.text = std::move(path);
                 break;
             }
-            case kPatchInstruction: FinaliseInstruction(a, patch, text); break;
+            case kPatchInstruction: FinaliseInstruction(run, patch, text); break;
             default: break;
         }
     }

@@ -8,7 +8,8 @@
 
 namespace vexa {
 
-class Assembler;
+class BuildRun;
+struct BuildResult;
 
 // The messages of one kind of file: cannot open, empty, too large.
 struct FileCheckCodes {
@@ -23,6 +24,6 @@ constexpr uint64_t kLargestIncludedFile = 0x1FFFFF;
 
 // The path made absolute against the base directory; raises the fileError of
 // `codes` with `line` when the file cannot be taken. Returns its size.
-uint32_t CheckIncludedFile(Assembler& a, std::string& path, const FileCheckCodes& codes, int32_t line);
+uint32_t CheckIncludedFile(BuildRun& run, std::string& path, const FileCheckCodes& codes, int32_t line);
 
 }  // namespace vexa

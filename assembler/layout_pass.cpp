@@ -2,7 +2,7 @@
 // initialisers, patch records, user information and the layout settings.
 #include <array>
 
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "assembler/included_files.h"
 #include "assembler/passes.h"
 #include "isa/line_syntax.h"
@@ -18,22 +18,31 @@ constexpr size_t kPathLimit = 260;
 constexpr std::array<uint32_t, 7> kPatchTypes = {kPatchInstruction, kPatchByte, kPatchWord, kPatchDword,
                                                  kPatchFill,        kPatchString, kPatchFile};
 
-struct Layout {
-    Assembler& a;
+struct DirectiveLine {
+    BuildRun& run;
     std::string_view text;  // the line after the keyword
     int32_t line;
     std::string_view whole;  // the whole text, which `text` is cut from
     int32_t textColumn;     // where it begins in its line, from 0
 
-    [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { a.Raise(field, code, line); }
+    [[noreturn]] void Fail(int32_t errStruct::*field, int32_t code) { run.Raise(field, code, line); }
     std::vector<SymbolUse>* uses;  // of the module, when the uses are kept
+    BuildResult& a = run.result;
 
-    OperandEnv Env() const { return {a.symbolTable, a.err, line, a.codeStart, kBuildError, whole, textColumn, uses}; }
+    OperandEnv Env() const {
+        return {a.symbolTable, run.err, line, a.layout.codeStart, kBuildError, whole, textColumn, uses};
+    }
     // Makes the token, a view into the text, the place of the next error.
     void Mark(std::string_view token) const { Env().MarkAlways(token); }
     SourcePlace PlaceOf(std::string_view token) const {
         Mark(token);
-        return {line, a.err.column, a.err.endColumn};
+        return {line, run.err.column, run.err.endColumn};
+    }
+    // The place of the token, a view into the text, leaving the marks as they are.
+    SourcePlace QuietPlaceOf(std::string_view token) const {
+        SourcePlace at{line, 0, 0};
+        Env().PlaceOf(token, at.column, at.endColumn);
+        return at;
     }
 
     // Alternating name and value tokens up to ';'.
@@ -67,19 +76,21 @@ struct Layout {
 
     void Constants() {
         std::string_view name;
+        SourcePlace at;
         NameValueList(
             [&](std::string_view token) {
                 if (a.LookupSymbol(token)) {
-                    a.err.name.assign(token);
-                    a.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), token);
+                    run.err.name.assign(token);
+                    run.RaiseRedefinition(&errStruct::constantError, 2, PlaceOf(token), token);
                 }
                 name = token;
+                at = QuietPlaceOf(token);
             },
             [&](std::string_view token) {
                 Mark(token);
                 auto value = ParseHexNumber(token);
                 if (!value) Fail(&errStruct::valueError, 1);
-                a.DefineConstant(name, static_cast<int32_t>(*value));
+                a.DefineConstant(name, static_cast<int32_t>(*value), at);
             });
     }
 
@@ -91,7 +102,7 @@ struct Layout {
                           uint32_t value = static_cast<uint32_t>(ResolveDataValue(Env(), token, size).value);
                           if (value > maximum) Fail(&errStruct::valueError, 3);
                           a.variables.push_back({name, value, {}, size, size, line, at.column, at.endColumn});
-                          a.variablesSize += size;
+                          a.layout.variablesSize += size;
                       });
     }
 
@@ -108,16 +119,16 @@ struct Layout {
     // message code of a malformed item.
     template <typename OnItem>
     void QuotedItems(size_t limit, int32_t code, OnItem onItem) {
-        a.err.argNumber = 1;
-        a.RequireMore(text, line);
+        run.err.argNumber = 1;
+        run.RequireMore(text, line);
         if (text.size() > limit) Fail(&errStruct::stringError, 2);
         bool more = true;
         while (more) {
             std::string_view name = ItemName(code);
-            onItem(name, a.ReadQuotedText(text, code, line, more));
+            onItem(name, run.ReadQuotedText(text, code, line, more));
             if (more) {
-                ++a.err.argNumber;
-                a.RequireMore(text, line);
+                ++run.err.argNumber;
+                run.RequireMore(text, line);
             }
         }
     }
@@ -127,7 +138,7 @@ struct Layout {
             uint32_t size = static_cast<uint32_t>(value.size() + 1);
             const SourcePlace at = PlaceOf(name);
             a.variables.push_back({name, 0, std::string(value), kStringVariable, size, line, at.column, at.endColumn});
-            a.variablesSize += size;
+            a.layout.variablesSize += size;
         });
     }
 
@@ -135,19 +146,19 @@ struct Layout {
         QuotedItems(kPathLimit, 7, [&](std::string_view name, std::string_view text) {
             std::string path(text);
             const SourcePlace at = PlaceOf(name);
-            const uint32_t size = CheckIncludedFile(a, path, kIncludedFileCodes, line);
+            const uint32_t size = CheckIncludedFile(run, path, kIncludedFileCodes, line);
             a.includedFiles.push_back({name, size, std::move(path), kIncludedFile, size, line, at.column, at.endColumn});
         });
     }
 
-    void UserInfo(std::vector<UserInfoRecord>& userInfo) {
-        if (!a.showUserInfo) return;
-        a.err.argNumber = 1;
-        a.RequireMore(text, line);
+    void UserInfo() {
+        if (!run.ShowUserInfo()) return;
+        run.err.argNumber = 1;
+        run.RequireMore(text, line);
         if (text.size() > kTextLimit) Fail(&errStruct::stringError, 2);
         bool more = false;
-        std::string_view value = a.ReadQuotedText(text, 1, line, more);
-        if (!more) userInfo.push_back({std::string(value), a.err.name, line});
+        std::string_view value = run.ReadQuotedText(text, 1, line, more);
+        if (!more) a.userInfo.push_back({std::string(value), run.err.name, line});
     }
 
     // The argument of a layout directive: nullopt for `default`.
@@ -157,64 +168,66 @@ struct Layout {
     }
 
     void CodeStart() {
-        if (a.codeStartGiven) Fail(&errStruct::directiveError, 12);
-        a.codeStartGiven = true;
+        if (a.layout.codeStartGiven) Fail(&errStruct::directiveError, 12);
+        a.layout.codeStartGiven = true;
         auto value = Argument(NextToken(text));
         if (!value) {
-            a.codeStart = 0x10000;
+            a.layout.codeStart = 0x10000;
             return;
         }
-        a.codeStart = *value;
-        if (!IsInPsxRam(a.codeStart)) Fail(&errStruct::layoutError, 4);
-        if (a.codeStart % 4 != 0) Fail(&errStruct::evenError, 1);
+        a.layout.codeStart = *value;
+        if (!IsInPsxRam(a.layout.codeStart)) Fail(&errStruct::layoutError, 4);
+        if (a.layout.codeStart % 4 != 0) Fail(&errStruct::evenError, 1);
     }
 
     void VariablesStart() {
-        if (a.variablesStartGiven) Fail(&errStruct::layoutError, 8);
-        a.variablesStartGiven = true;
+        if (a.layout.variablesStartGiven) Fail(&errStruct::layoutError, 8);
+        a.layout.variablesStartGiven = true;
         std::string_view argument = NextToken(text);
-        if (a.sharedMode == 1 && argument == "shared") {
-            if (a.variablesLimitGiven) Fail(&errStruct::layoutError, 9);
-            if (a.sharedAddress == -1) Fail(&errStruct::layoutError, 1);
-            a.variablesStart = static_cast<uint32_t>(a.sharedAddress);
-            if (a.sharedLimitSet) {
-                a.variablesLimitGiven = true;
-                a.variablesLimit = static_cast<uint32_t>(a.sharedRemaining);
+        if (run.share.mode == 1 && argument == "shared") {
+            if (a.layout.variablesLimitGiven) Fail(&errStruct::layoutError, 9);
+            if (run.share.address == -1) Fail(&errStruct::layoutError, 1);
+            a.layout.variablesStart = static_cast<uint32_t>(run.share.address);
+            if (run.share.limitSet) {
+                a.layout.variablesLimitGiven = true;
+                a.layout.variablesLimit = static_cast<uint32_t>(run.share.remaining);
             }
-            a.sharedMode = 2;
+            run.share.mode = 2;
         } else if (auto value = Argument(argument)) {
-            a.variablesStart = *value;
+            a.layout.variablesStart = *value;
         }
-        if (!IsInPsxRam(a.variablesStart)) Fail(&errStruct::layoutError, 3);
+        if (!IsInPsxRam(a.layout.variablesStart)) Fail(&errStruct::layoutError, 3);
     }
 
     void CodeLimit() {
-        if (a.codeLimitGiven) Fail(&errStruct::directiveError, 13);
-        a.codeLimitGiven = true;
-        if (auto value = Argument(NextToken(text))) a.codeLimit = *value;
+        if (a.layout.codeLimitGiven) Fail(&errStruct::directiveError, 13);
+        a.layout.codeLimitGiven = true;
+        if (auto value = Argument(NextToken(text))) a.layout.codeLimit = *value;
     }
 
     void VariablesLimit() {
-        if (a.sharedMode == 2) Fail(&errStruct::layoutError, 10);
-        if (a.variablesLimitGiven) Fail(&errStruct::layoutError, 7);
-        a.variablesLimitGiven = true;
-        if (auto value = Argument(NextToken(text))) a.variablesLimit = *value;
+        if (run.share.mode == 2) Fail(&errStruct::layoutError, 10);
+        if (a.layout.variablesLimitGiven) Fail(&errStruct::layoutError, 7);
+        a.layout.variablesLimitGiven = true;
+        if (auto value = Argument(NextToken(text))) a.layout.variablesLimit = *value;
     }
 
     void FileIndex() {
-        if (a.fileIndexGiven) Fail(&errStruct::directiveError, 8);
-        a.fileIndexGiven = true;
+        if (a.layout.fileIndexGiven) Fail(&errStruct::directiveError, 8);
+        a.layout.fileIndexGiven = true;
+        a.layout.fileIndexLine = line;
         auto value = Argument(NextToken(text));
         if (!value) return;
-        a.fileIndex = PlainAddress(*value);
-        if (a.fileIndex % 4 != 0) Fail(&errStruct::evenError, 2);
-        if (!IsInPsxRam(a.fileIndex)) Fail(&errStruct::layoutError, 5);
+        a.layout.fileIndex = PlainAddress(*value);
+        if (a.layout.fileIndex % 4 != 0) Fail(&errStruct::evenError, 2);
+        if (!IsInPsxRam(a.layout.fileIndex)) Fail(&errStruct::layoutError, 5);
     }
 };
 
 }  // namespace
 
-void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo) {
+void LayoutPass(BuildRun& run, bool insert) {
+    BuildResult& a = run.result;
     // Room once for every label and about a name for each directive, instead
     // of growing the table name by name.
     size_t names = 0;
@@ -223,21 +236,22 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
     for (SourceModule& module : a.modules) {
         for (const uint32_t directive : module.directives) {
             const Statement& statement = module.statements[directive];
-            ClearLineMarks(a.err);
+            ClearLineMarks(run.err);
             const std::string_view text = module.TextOf(statement);
             const int32_t line = module.StoreLine(statement);
             // An error without a token of its own is placed at the keyword.
-            a.err.column = statement.column + 1;
-            a.err.endColumn = a.err.column + (statement.index < KeywordTable.size()
+            run.err.column = statement.column + 1;
+            run.err.endColumn = run.err.column + (statement.index < KeywordTable.size()
                                                   ? static_cast<int32_t>(KeywordTable[statement.index].size())
                                                   : 1);
-            Layout layout{a, text, line, text, statement.textColumn, a.keepUses ? &module.uses : nullptr};
+            std::vector<SymbolUse>* uses = run.options.keepUses ? &module.uses : nullptr;
+            DirectiveLine reader{run, text, line, text, statement.textColumn, uses};
             switch (statement.index) {
                 case kConst:
-                case kFaddr: layout.Constants(); break;
-                case kByte: layout.NumericVariables(1, 0xFF); break;
-                case kWord: layout.NumericVariables(2, 0xFFFF); break;
-                case kDword: layout.NumericVariables(4, 0xFFFFFFFF); break;
+                case kFaddr: reader.Constants(); break;
+                case kByte: reader.NumericVariables(1, 0xFF); break;
+                case kWord: reader.NumericVariables(2, 0xFFFF); break;
+                case kDword: reader.NumericVariables(4, 0xFFFFFFFF); break;
                 case kPtci:
                 case kPtcb:
                 case kPtcw:
@@ -254,15 +268,15 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
                         a.patches.push_back(std::move(patch));
                     }
                     break;
-                case kString: layout.Strings(); break;
+                case kString: reader.Strings(); break;
                 case kGetAdr: a.pointerInits.push_back({text, line, statement.textColumn}); break;
-                case kCodeStart: layout.CodeStart(); break;
-                case kVariables: layout.VariablesStart(); break;
-                case kCodeLimit: layout.CodeLimit(); break;
-                case kVariablesLimit: layout.VariablesLimit(); break;
-                case kFileIndex: layout.FileIndex(); break;
-                case kUserInfo: layout.UserInfo(userInfo); break;
-                case kBinc: layout.IncludedFiles(); break;
+                case kCodeStart: reader.CodeStart(); break;
+                case kVariables: reader.VariablesStart(); break;
+                case kCodeLimit: reader.CodeLimit(); break;
+                case kVariablesLimit: reader.VariablesLimit(); break;
+                case kFileIndex: reader.FileIndex(); break;
+                case kUserInfo: reader.UserInfo(); break;
+                case kBinc: reader.IncludedFiles(); break;
                 default: break;
             }
         }
@@ -272,37 +286,38 @@ void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo
 // The words before the variables: after the layout pass one per line that
 // is neither blank, comment nor directive; after the address pass the words
 // of the code.
-static uint32_t CodeWordsSoFar(const Assembler& a, bool final) {
+static uint32_t CodeWordsSoFar(const BuildResult& a, bool final) {
     if (final) return a.instructionLines + a.extraWords;
     uint32_t words = 0;
     for (const SourceModule& module : a.modules) words += module.provisionalWords;
     return words;
 }
 
-void PlaceVariables(Assembler& a, bool final) {
-    const uint32_t codeEnd = LabelAddress(a.codeStart, static_cast<int32_t>(CodeWordsSoFar(a, final)));
+void PlaceVariables(BuildRun& run, bool final) {
+    BuildResult& a = run.result;
+    const uint32_t codeEnd = LabelAddress(a.layout.codeStart, static_cast<int32_t>(CodeWordsSoFar(a, final)));
     if (!final) {
         for (VariableRecord& file : a.includedFiles) {
-            a.variablesSize += file.size;
+            a.layout.variablesSize += file.size;
             a.variables.push_back(std::move(file));
         }
         a.includedFiles.clear();
     }
-    const bool elsewhere = !VariablesFollowCode(a);
-    uint32_t address = final && elsewhere ? a.variablesStart : codeEnd;
+    const bool elsewhere = !a.layout.VariablesFollowCode();
+    uint32_t address = final && elsewhere ? a.layout.variablesStart : codeEnd;
     for (const VariableRecord& v : a.variables) {
         if (!final && a.LookupSymbol(v.name)) {
-            a.err.name.assign(v.name);
-            a.RaiseRedefinition(&errStruct::variableError, 1, {v.line, v.column, v.endColumn}, v.name);
+            run.err.name.assign(v.name);
+            run.RaiseRedefinition(&errStruct::variableError, 1, {v.line, v.column, v.endColumn}, v.name);
         }
-        a.DefineVariable(v.name, static_cast<int32_t>(address));
+        a.DefineVariable(v.name, static_cast<int32_t>(address), {v.line, v.column, v.endColumn});
         address += v.size;
     }
     // Provisional addresses after the code say nothing of where variables
     // placed elsewhere end; once they are final, the code's end is checked
     // on its own as well.
     if (!final && elsewhere) return;
-    if (!IsInPsxRam(address) || (elsewhere && !IsInPsxRam(codeEnd))) a.RaiseNoLine(&errStruct::layoutError, 2);
+    if (!IsInPsxRam(address) || (elsewhere && !IsInPsxRam(codeEnd))) run.RaiseNoLine(&errStruct::layoutError, 2);
 }
 
 }  // namespace vexa

@@ -7,27 +7,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "assembler/code_words.h"
 #include "assembler/records.h"
 
 namespace vexa {
 
-class Assembler;
+class BuildRun;
+struct BuildResult;
 
 // Every pass over the loaded modules, in order.
-void RunPasses(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo);
+void RunPasses(BuildRun& run, bool insert);
 
 // Layout pass: handles every directive statement.
-void LayoutPass(Assembler& a, bool insert, std::vector<UserInfoRecord>& userInfo);
+void LayoutPass(BuildRun& run, bool insert);
 // Gives the variables their addresses; provisional first, final after the address pass.
-void PlaceVariables(Assembler& a, bool final);
+void PlaceVariables(BuildRun& run, bool final);
 
 // Address pass: labels, and the records of pseudo-instruction and load/store lines.
-void AddressPass(Assembler& a);
-void ResolvePointerInits(Assembler& a);
+void AddressPass(BuildRun& run);
+void ResolvePointerInits(BuildRun& run);
 
 // Code pass: the words of every instruction statement.
-void CodePass(Assembler& a);
+CodeWords CodePass(BuildRun& run);
 
-void FinalisePatches(Assembler& a);
+void FinalisePatches(BuildRun& run);
 
 }  // namespace vexa

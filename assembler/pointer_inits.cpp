@@ -1,7 +1,7 @@
 // The get_adr lines, after the address pass: each item is read whole
 // (pointer, target, optional shift and count, separator) before its target
 // is looked up.
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "assembler/passes.h"
 #include "assembler/variable_index.h"
 #include "isa/line_syntax.h"
@@ -19,20 +19,21 @@ struct PointerItem {
 };
 
 struct PointerLine {
-    Assembler& a;
+    BuildRun& run;
     std::string_view text;
     const VariableIndex& variables;
     int32_t line;
     int32_t textColumn;  // where the text begins in its line, from 0
     const std::string_view whole = text;
+    BuildResult& a = run.result;
 
-    [[noreturn]] void Fail(int32_t code) { a.Raise(&errStruct::directiveError, code, line); }
+    [[noreturn]] void Fail(int32_t code) { run.Raise(&errStruct::directiveError, code, line); }
     // Makes the part, a view into the text, the place of the next error.
     void Mark(std::string_view part) {
-        const OperandEnv env{a.symbolTable, a.err, line, a.codeStart, kBuildError, whole, textColumn};
+        const OperandEnv env{a.symbolTable, run.err, line, a.layout.codeStart, kBuildError, whole, textColumn};
         env.MarkAlways(part);
     }
-    void More() { a.RequireMore(text, line); }
+    void More() { run.RequireMore(text, line); }
 
     std::string_view Part(bool stopAtShift) {
         size_t end = 0;
@@ -75,23 +76,26 @@ struct PointerLine {
 
     // A target is a symbol named whole; a label stands for its address.
     int32_t TargetValue(std::string_view target) {
-        const ValueProbe v = ProbeValue(a.symbolTable, a.codeStart, target, {LabelValue::Address, false, false});
+        const ValueProbe v = ProbeValue(a.symbolTable, a.layout.codeStart, target, {LabelValue::Address, false, false});
         if (!v.defined) {
             Mark(target);
-            a.err.subject.assign(target);
+            run.err.subject.assign(target);
             Fail(3);
         }
+        const OperandEnv env{a.symbolTable,          run.err,   line, a.layout.codeStart, kBuildError, whole,
+                             textColumn, run.UsesOfLine(line)};
+        env.NoteUse(target);
         return v.value;
     }
 
     void Read() {
-        a.err.argNumber = 1;
+        run.err.argNumber = 1;
         while (true) {
             const PointerItem item = ReadItem();
             int32_t value = TargetValue(item.target);
             if (item.shifted) {
                 Mark(item.count);
-                int32_t count = ResolveShiftArgument(a.symbolTable, a.err, item.count);
+                int32_t count = ResolveShiftArgument(a.symbolTable, run.err, item.count);
                 if (count < 0 || count > 32) Fail(6);
                 const int shift = count % 32;
                 value = item.right ? value >> shift : static_cast<int32_t>(static_cast<uint32_t>(value) << shift);
@@ -103,19 +107,20 @@ struct PointerLine {
             variable.value = static_cast<uint32_t>(value);
             if (variable.type != kDwordVariable) Fail(7);
             if (item.separator == ';') return;
-            ++a.err.argNumber;
+            ++run.err.argNumber;
         }
     }
 };
 
 }  // namespace
 
-void ResolvePointerInits(Assembler& a) {
+void ResolvePointerInits(BuildRun& run) {
+    BuildResult& a = run.result;
     if (a.pointerInits.empty()) return;
     for (const PointerInitRecord& record : a.pointerInits) {
-        a.err.line = record.line;
-        a.err.column = a.err.endColumn = 0;
-        PointerLine{a, record.text, *a.finalVariables, record.line, record.textColumn}.Read();
+        run.err.line = record.line;
+        run.err.column = run.err.endColumn = 0;
+        PointerLine{run, record.text, *a.finalVariables, record.line, record.textColumn}.Read();
     }
     a.pointerInits.clear();
 }

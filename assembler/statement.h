@@ -130,8 +130,9 @@ struct SourceModule {
     // module), and of the loads that end runs, in run order.
     std::vector<DelayPlace> delayFaults;
     std::vector<DelayPlace> exitLoads;
-    // With Assembler::keepUses, every use of a symbol in the module's
-    // operands, as the passes read them (a value read twice, noted twice).
+    // With BuildOptions::keepUses, every use of a symbol in the module's
+    // operands, as the passes read them (a value read twice, noted twice),
+    // until the passes hand them to the symbol table.
     std::vector<SymbolUse> uses;
     // For a fault after a load in the module before: the load that the
     // module's last word makes (loaded 0 for none), and the operands of the

@@ -59,7 +59,7 @@ uint32_t SymbolTable::Hash(std::string_view name) {
 size_t SymbolTable::SlotOf(std::string_view name, uint32_t hash) const {
     const size_t mask = entries_.size() - 1;
     size_t slot = hash & mask;
-    while (entries_[slot].used && !(entries_[slot].hash == hash && SameName(entries_[slot].name, name))) {
+    while (entries_[slot].Used() && !(entries_[slot].hash == hash && SameName(entries_[slot].name, name))) {
         slot = (slot + 1) & mask;
     }
     return slot;
@@ -68,14 +68,14 @@ size_t SymbolTable::SlotOf(std::string_view name, uint32_t hash) const {
 const Symbol* SymbolTable::Find(std::string_view name) const {
     if (count_ == 0) return nullptr;
     const Entry& e = entries_[SlotOf(name, Hash(name))];
-    return e.used ? &e.symbol : nullptr;
+    return e.Used() ? &e.symbol : nullptr;
 }
 
 void SymbolTable::Rehash(size_t slots) {
     std::vector<Entry> old = std::move(entries_);
     entries_.assign(slots, Entry{});
     for (const Entry& e : old) {
-        if (e.used) entries_[SlotOf(e.name, e.hash)] = e;
+        if (e.Used()) entries_[SlotOf(e.name, e.hash)] = e;
     }
 }
 
@@ -87,27 +87,49 @@ void SymbolTable::Reserve(size_t count) {
     if (slots != entries_.size()) Rehash(slots);
 }
 
-void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind) {
+void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind, const SourcePlace& place) {
     if ((count_ + 1) * 2 > entries_.size()) Grow();
     const uint32_t hash = Hash(name);
     Entry& e = entries_[SlotOf(name, hash)];
-    if (!e.used) {
-        e = Entry{name, {}, hash, true};
+    if (!e.Used()) {
+        definitions_.push_back(place);
+        e = Entry{name, {}, hash, static_cast<uint32_t>(definitions_.size())};
         ++count_;
     }
     e.symbol = Symbol{value, kind};
 }
 
-void SymbolTable::clear() {
-    entries_ = {};
-    count_ = 0;
+SourcePlace SymbolTable::DefinitionOf(std::string_view name) const {
+    if (count_ == 0) return {};
+    const Entry& e = entries_[SlotOf(name, Hash(name))];
+    return e.Used() ? definitions_[e.definition - 1] : SourcePlace{};
+}
+
+void SymbolTable::AddReferences(std::vector<SymbolUse> references) {
+    if (!references.empty()) referenceParts_.push_back(std::move(references));
+}
+
+const std::vector<SymbolUse>& SymbolTable::References() const {
+    if (referenceParts_.empty()) return references_;
+    for (const std::vector<SymbolUse>& part : referenceParts_) {
+        references_.insert(references_.end(), part.begin(), part.end());
+    }
+    referenceParts_ = {};
+    // A value read twice is noted twice.
+    const auto place = [](const SymbolUse& u) { return std::pair(u.line, u.column); };
+    std::sort(references_.begin(), references_.end(),
+              [&](const SymbolUse& x, const SymbolUse& y) { return place(x) < place(y); });
+    references_.erase(std::unique(references_.begin(), references_.end(),
+                                  [&](const SymbolUse& x, const SymbolUse& y) { return place(x) == place(y); }),
+                      references_.end());
+    return references_;
 }
 
 std::vector<std::pair<std::string_view, Symbol>> SymbolTable::Ordered() const {
     std::vector<std::pair<std::string_view, Symbol>> out;
     out.reserve(count_);
     for (const Entry& e : entries_) {
-        if (e.used) out.emplace_back(e.name, e.symbol);
+        if (e.Used()) out.emplace_back(e.name, e.symbol);
     }
     std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     return out;

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string_view>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "assembler/constant_names.h"
 #include "assembler/variable_index.h"
 #include "assembler/work_split.h"
@@ -56,7 +56,7 @@ std::string Bytes(uint32_t n) { return std::to_string(n) + (n == 1 ? " byte" : "
 // passes indexed them once they were final, or indexed here after a build
 // that failed before.
 struct KnownVariables {
-    explicit KnownVariables(const Assembler& a)
+    explicit KnownVariables(const BuildResult& a)
         : records(a.variables),
           own(a.finalVariables ? nullptr : std::make_unique<const VariableIndex>(a.variables)),
           byName(a.finalVariables ? *a.finalVariables : *own) {
@@ -83,7 +83,7 @@ namespace {
 
 class WarningFinder {
 public:
-    WarningFinder(const Assembler& a, const KnownVariables& variables, bool complete)
+    WarningFinder(const BuildResult& a, const KnownVariables& variables, bool complete)
         : a_(a), variables_(variables), complete_(complete) {}
 
     void Module(const SourceModule& module) {
@@ -273,7 +273,7 @@ private:
 
     // The value of a symbol named whole, a label standing for its address.
     bool Value(std::string_view name, uint32_t& value) const {
-        const ValueProbe probe = ProbeValue(a_.symbolTable, a_.codeStart, name, {LabelValue::Address, true, false});
+        const ValueProbe probe = ProbeValue(a_.symbolTable, a_.layout.codeStart, name, {LabelValue::Address, true, false});
         if (!probe.defined || probe.name.empty()) return false;
         value = static_cast<uint32_t>(probe.value);
         return true;
@@ -333,18 +333,19 @@ private:
 
     // Variables placed over the code that is written before them.
     void VariablesOverCode() {
-        if (VariablesFollowCode(a_) || a_.variablesSize == 0 || a_.codeWordCount == 0) return;
-        const uint32_t codeBegin = PlainAddress(a_.codeStart);
-        const uint32_t codeEnd = codeBegin + 4u * a_.codeWordCount;
-        const uint32_t varBegin = PlainAddress(a_.variablesStart);
-        const uint32_t varEnd = varBegin + a_.variablesSize;
+        if (a_.layout.VariablesFollowCode() || a_.layout.variablesSize == 0 || a_.code.count == 0) return;
+        const uint32_t codeBegin = PlainAddress(a_.layout.codeStart);
+        const uint32_t codeEnd = codeBegin + 4u * a_.code.count;
+        const uint32_t varBegin = PlainAddress(a_.layout.variablesStart);
+        const uint32_t varEnd = varBegin + a_.layout.variablesSize;
         if (varBegin >= codeEnd || codeBegin >= varEnd) return;
-        Add({}, "the variables at 0x" + Address(a_.variablesStart) + " to 0x" + Address(a_.variablesStart + a_.variablesSize) +
-                    " lie over the code at 0x" + Address(a_.codeStart) + " to 0x" +
-                    Address(a_.codeStart + 4u * a_.codeWordCount) + ", and are written over it");
+        Add({}, "the variables at 0x" + Address(a_.layout.variablesStart) + " to 0x" +
+                    Address(a_.layout.variablesStart + a_.layout.variablesSize) + " lie over the code at 0x" +
+                    Address(a_.layout.codeStart) + " to 0x" + Address(a_.layout.codeStart + 4u * a_.code.count) +
+                    ", and are written over it");
     }
 
-    const Assembler& a_;
+    const BuildResult& a_;
     const KnownVariables& variables_;
     const bool complete_;
     std::vector<BuildWarning> warnings_;
@@ -363,7 +364,7 @@ BuildWarning LabelNamedBeforeItIsDefined(std::string_view name, SourcePlace defi
             firstUse, Quoted(name) + " is named here before it is defined"};
 }
 
-ModuleWarnings::ModuleWarnings(const Assembler& a, bool complete)
+ModuleWarnings::ModuleWarnings(const BuildResult& a, bool complete)
     : a_(a), complete_(complete), known_(std::make_unique<const KnownVariables>(a)), found_(a.modules.size()) {}
 
 ModuleWarnings::~ModuleWarnings() = default;
@@ -390,11 +391,11 @@ std::vector<BuildWarning> ModuleWarnings::Collect() const {
 
 // The modules are searched side by side, unless the code pass has searched
 // them already.
-std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete) {
+std::vector<BuildWarning> FindWarnings(const BuildResult& a, WorkPool* pool, bool complete) {
     if (complete && a.moduleWarnings) return a.moduleWarnings->Collect();
     ModuleWarnings search(a, complete);
     std::vector<std::exception_ptr> failures;
-    ForEachItem(a.pool.get(), a.modules.size(), [&](size_t m) { search.Search(m); }, failures);
+    ForEachItem(pool, a.modules.size(), [&](size_t m) { search.Search(m); }, failures);
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }

@@ -14,7 +14,8 @@
 
 namespace vexa {
 
-class Assembler;
+struct BuildResult;
+class WorkPool;
 struct KnownVariables;
 
 struct BuildWarning {
@@ -35,16 +36,16 @@ BuildWarning LabelNamedBeforeItIsDefined(std::string_view name, SourcePlace defi
 // The warnings of the loaded modules, in store order. `complete` says that
 // every pass has run, so that the symbols hold their final values; after a
 // failed pass only what the statements and records already show is checked.
-// With `complete`, what the code pass found (Assembler::moduleWarnings) is
+// With `complete`, what the code pass found (BuildResult::moduleWarnings) is
 // taken instead of searching the modules again.
-std::vector<BuildWarning> FindWarnings(const Assembler& a, bool complete);
+std::vector<BuildWarning> FindWarnings(const BuildResult& a, WorkPool* pool, bool complete);
 
 // The search of the modules one at a time: the code pass runs it for each
 // module on the thread that writes the module's code, once the symbols are
 // final. Different modules may be searched at the same time.
 class ModuleWarnings {
 public:
-    ModuleWarnings(const Assembler& a, bool complete);
+    ModuleWarnings(const BuildResult& a, bool complete);
     ~ModuleWarnings();
     ModuleWarnings(const ModuleWarnings&) = delete;
     ModuleWarnings& operator=(const ModuleWarnings&) = delete;
@@ -55,7 +56,7 @@ public:
     std::vector<BuildWarning> Collect() const;
 
 private:
-    const Assembler& a_;
+    const BuildResult& a_;
     const bool complete_;
     std::unique_ptr<const KnownVariables> known_;
     std::vector<std::vector<BuildWarning>> found_;

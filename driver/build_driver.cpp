@@ -1,16 +1,24 @@
 #include "driver/build_driver.h"
 
 #include <future>
+#include <iterator>
 #include <system_error>
 
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "driver/build_pipeline.h"
-#include "files/source_loader.h"
 #include "files/output_writer.h"
+#include "files/paths.h"
 #include "files/project_list.h"
+#include "files/source_loader.h"
 #include "isa/ascii_case.h"
 
 namespace vexa {
+
+struct DriverBuild {
+    DriverBuild(BuildOptions options, PacketShare* share) : run(result, std::move(options), share) {}
+    BuildResult result;
+    BuildRun run;
+};
 
 bool HasExtension(std::string_view path, std::string_view upperExtension) {
     size_t dot = path.rfind('.');
@@ -25,8 +33,6 @@ BuildMode ModeOf(std::string_view inputPath) {
     if (HasExtension(inputPath, "PKT")) return BuildMode::Packet;
     return BuildMode::Single;
 }
-
-BuildDriver::~BuildDriver() { WaitForBuild(); }
 
 // The mode, the busy state and the build's own copies of its settings.
 BuildMode BuildDriver::PrepareBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode) {
@@ -90,24 +96,34 @@ void BuildDriver::WaitForBuild() {
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
 }
 
-// Every build starts from the reset state, whatever the last one left, with
-// the build controls locked.
-void BuildDriver::ResetForBuild() {
+// Every build starts with no error file, no user info and no list, with the
+// build controls locked.
+void BuildDriver::StartFresh() {
     s_.state.SetErrorFilePath({});
     s_.host.SetBuildControlsEnabled(false);
-    Assembler& a = s_.assembler;
-    a.ResetAssembler();
-    a.files = s_.files ? s_.files : &files_;
-    a.keepWordLines = s_.observer != nullptr;
-    a.keepUses = s_.observer != nullptr;
-    a.searchWarnings = static_cast<bool>(s_.onBuildWarning);
-    ResetLines(a);
-    ClosePacketOutput(a);
-    a.err.Reset();
     s_.state.userInfoRecords.clear();
     s_.projectList.Clear();
     warningsPending_ = true;
 }
+
+std::unique_ptr<DriverBuild> BuildDriver::NewBuild(PacketShare* share) {
+    BuildOptions options;
+    options.files = s_.files ? s_.files : &files_;
+    options.baseDirectory = DirectoryOf(s_.state.inputPath);
+    options.keepWordLines = s_.observer != nullptr;
+    options.keepUses = s_.observer != nullptr;
+    options.searchWarnings = static_cast<bool>(s_.onBuildWarning);
+    options.showUserInfo = &s_.state.showUserInfo;
+    return std::make_unique<DriverBuild>(std::move(options), share);
+}
+
+void BuildDriver::EndBuild(std::unique_ptr<DriverBuild> build, bool keep) {
+    if (keep) kept_ = std::move(build);
+}
+
+BuildDriver::BuildDriver(BuildServices services) : s_(std::move(services)) {}
+
+BuildDriver::~BuildDriver() { WaitForBuild(); }
 
 // Reporting a failure can fail in turn (the front end's hooks, the search for
 // warnings): that ends as an unexpected error, never out of the build.
@@ -123,15 +139,15 @@ void BuildDriver::Reported(Report report) {
 }
 
 template <typename Body>
-void BuildDriver::Guarded(bool packet, Body body) {
+void BuildDriver::Guarded(bool packet, const std::unique_ptr<DriverBuild>& build, Body body) {
     BuildOutcome outcome = BuildOutcome::Failed;
     try {
         outcome = body();
     } catch (const errStruct& record) {
         s_.host.SetBuildControlsEnabled(true);
         Reported([&] {
-            if (warningsPending_) ReportWarnings(s_, false);
-            ReportError(s_, record);
+            if (warningsPending_ && build) ReportWarnings(s_, build->result, build->run.pool.get(), false);
+            ReportError(s_, record, build ? &build->result : nullptr);
         });
     } catch (errPrjManager* list) {
         s_.host.SetBuildControlsEnabled(true);
@@ -158,10 +174,15 @@ void BuildDriver::Guarded(bool packet, Body body) {
     lastOutcome_ = outcome;
 }
 
-void BuildDriver::NotifyPassesDone(const std::string& sourcePath) {
-    ReportWarnings(s_, true);
+void BuildDriver::NotifyPassesDone(DriverBuild& build, const std::string& sourcePath) {
+    // Printed once the whole build, every module of a packet, is written.
+    std::vector<UserInfoRecord>& userInfo = build.result.userInfo;
+    s_.state.userInfoRecords.insert(s_.state.userInfoRecords.end(), std::make_move_iterator(userInfo.begin()),
+                                    std::make_move_iterator(userInfo.end()));
+    userInfo.clear();
+    ReportWarnings(s_, build.result, build.run.pool.get(), true);
     warningsPending_ = false;
-    if (s_.observer) s_.observer->PassesDone(s_.assembler, s_.projectList, s_.state.buildMode, sourcePath);
+    if (s_.observer) s_.observer->PassesDone(build.result, s_.projectList, s_.state.buildMode, sourcePath);
 }
 
 ExeOptions BuildDriver::ExeForBuild() { return s_.state.exe; }
@@ -197,46 +218,49 @@ void BuildDriver::Summary() {
 
 void BuildDriver::BuildWorker() {
     BuildState& state = s_.state;
-    Assembler& a = s_.assembler;
-    ResetForBuild();
-    Guarded(false, [&] {
+    StartFresh();
+    std::unique_ptr<DriverBuild> build;
+    Guarded(false, build, [&] {
+        build = NewBuild();
+        BuildRun& run = build->run;
         const ExeOptions exe = ExeForBuild();
         OutputCounts counts;
-        const auto passesDone = [&] { NotifyPassesDone(state.inputPath); };
-        const AfterBuild after = keepState_ ? AfterBuild::Keep : AfterBuild::Reset;
+        const auto passesDone = [&] { NotifyPassesDone(*build, state.inputPath); };
         if (state.buildMode == BuildMode::Single && state.writeOutput) {
-            counts = BuildSource(a, state.inputPath, state.outputPath, state.insertCode, state.userInfoRecords,
-                                 passesDone, [&] { return ExtraOutputs(true); }, exe, after, state.disc);
+            counts = BuildSource(run, state.inputPath, state.outputPath, state.insertCode, passesDone,
+                                 [&] { return ExtraOutputs(true); }, exe, state.disc);
         } else {
             if (state.buildMode == BuildMode::Single) {
-                LoadSource(a, state.inputPath);
+                LoadSource(run, state.inputPath);
             } else {
-                LoadProjectSources(a, s_.projectList, state.inputPath);
+                LoadProjectSources(run, s_.projectList, state.inputPath);
             }
-            SetBaseDirectory(a, state.inputPath);
-            counts = PassesAndOutput(a, state.insertCode, state.userInfoRecords, passesDone, [&] {
-                if (!state.writeOutput) return CheckOutputLayout(a, state.insertCode);
+            counts = PassesAndOutput(run, state.insertCode, passesDone, [&] {
+                if (!state.writeOutput) return CheckOutputLayout(run, state.insertCode);
                 const OutputPlan plan{ListedInputs(), ExtraOutputs(true), exe, state.disc};
-                return WriteOutput(a, state.outputPath, state.insertCode, plan);
-            }, after);
+                return WriteOutput(run, state.outputPath, state.insertCode, plan);
+            });
         }
         OutputWritten(counts);
         s_.host.SetBuildControlsEnabled(true);
-        if (a.showUserInfo) PrintUserInfo(state.buildMode);
+        if (state.showUserInfo) PrintUserInfo(state.buildMode);
         s_.projectList.Clear();
         s_.console.Print("Generation is over!\r\n");
         Summary();
         s_.host.Sound(Beep::Information);
         return BuildOutcome::Succeeded;
     });
+    EndBuild(std::move(build), keepState_);
     state.busy = false;
 }
 
 void BuildDriver::PacketWorker() {
     BuildState& state = s_.state;
-    Assembler& a = s_.assembler;
-    ResetForBuild();
-    Guarded(true, [&] {
+    StartFresh();
+    // Handed from each module to the next.
+    PacketShare share;
+    std::unique_ptr<DriverBuild> build;
+    Guarded(true, build, [&] {
         if (!state.insertCode) {
             s_.host.SetBuildControlsEnabled(true);
             s_.console.Print("Packet files can be generated only with insert code flag\r\n");
@@ -249,32 +273,34 @@ void BuildDriver::PacketWorker() {
         // the first module is written; the other outputs are written with
         // the last module.
         OutputPlan plan{ListedInputs(), ExtraOutputs(false), exe, state.disc};
+        build = NewBuild(&share);
         if (state.writeOutput) {
-            OpenPacketOutput(a, state.outputPath, plan);
+            OpenPacketOutput(build->run, state.outputPath, plan);
         } else {
-            StartPacketCheck(a);
+            StartPacketCheck(build->run);
         }
-        SetBaseDirectory(a, state.inputPath);
         for (uint32_t m = 0; m < modules; ++m) {
             state.currentModulePath = s_.projectList.EntryPath(m);
             warningsPending_ = true;
-            LoadSource(a, state.currentModulePath);
+            build = NewBuild(&share);
+            BuildRun& run = build->run;
+            LoadSource(run, state.currentModulePath);
             OutputCounts counts = PassesAndOutput(
-                a, state.insertCode, state.userInfoRecords, [&] { NotifyPassesDone(state.currentModulePath); },
+                run, state.insertCode, [&] { NotifyPassesDone(*build, state.currentModulePath); },
                 [&] {
-                    if (!state.writeOutput) return CheckOutputLayout(a, state.insertCode);
+                    if (!state.writeOutput) return CheckOutputLayout(run, state.insertCode);
                     plan.extras = ExtraOutputs(m + 1 == modules);
-                    return WritePacketModule(a, state.outputPath, plan);
+                    return WritePacketModule(run, state.outputPath, plan);
                 });
             OutputWritten(counts);
             s_.console.WriteReversedPath(state.currentModulePath);
             Summary();
         }
-        ClosePacketOutput(a);
+        build.reset();
         s_.projectList.Clear();
         s_.host.SetBuildControlsEnabled(true);
         s_.console.Print("\r\n");
-        if (a.showUserInfo) PrintUserInfo(BuildMode::Packet);
+        if (state.showUserInfo) PrintUserInfo(BuildMode::Packet);
         s_.console.Print("Generation is over!\r\n");
         s_.host.Sound(Beep::Information);
         return BuildOutcome::Succeeded;

@@ -3,9 +3,10 @@
 // prints the summary.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -19,9 +20,14 @@ BuildMode ModeOf(std::string_view inputPath);
 
 enum class BuildOutcome { None, Succeeded, Failed };
 
+struct BuildOptions;
+struct PacketShare;
+// The values of the build that runs, or of a packet's module (build_driver.cpp).
+struct DriverBuild;
+
 class BuildDriver {
 public:
-    explicit BuildDriver(BuildServices services) : s_(std::move(services)) {}
+    explicit BuildDriver(BuildServices services);
     ~BuildDriver();
     BuildDriver(const BuildDriver&) = delete;
     BuildDriver& operator=(const BuildDriver&) = delete;
@@ -42,9 +48,9 @@ public:
     bool Busy() const { return s_.state.busy; }
     BuildOutcome LastOutcome() const { return lastOutcome_; }
     // For a process that ends after its build: a single or project build
-    // leaves its state in place instead of freeing it piece by piece, which
-    // the end of the process does at once. The next build still starts from
-    // the reset state; a packet resets after each of its modules.
+    // leaves its values in place instead of freeing them piece by piece,
+    // which the end of the process does at once. Every build still makes
+    // its own; a packet frees each module's after the module.
     void KeepStateAfterBuild(bool keep) { keepState_ = keep; }
 
     // The worker bodies, also callable on the current thread.
@@ -56,17 +62,23 @@ public:
 
 private:
     template <typename Body>
-    void Guarded(bool packet, Body body);
+    void Guarded(bool packet, const std::unique_ptr<DriverBuild>& build, Body body);
     template <typename Report>
     void Reported(Report report);
-    void ResetForBuild();
+    void StartFresh();
+    // A build's values, made from nothing.
+    std::unique_ptr<DriverBuild> NewBuild(PacketShare* share = nullptr);
+    // Drops the values of a build that has ended, or, for a process that
+    // ends with it, keeps them for the end of the process (kept_).
+    void EndBuild(std::unique_ptr<DriverBuild> build, bool keep);
     BuildMode PrepareBuild(std::string_view inputPath, std::string_view outputPath, bool insertCode);
     void RunWorker(BuildMode mode);
     // Tells the observer and keeps the counts for the summary.
     void OutputWritten(const OutputCounts& counts);
     // The counts of the last output written.
     void Summary();
-    void NotifyPassesDone(const std::string& sourcePath);
+    // Tells the observer; the build's user info goes to the state's records.
+    void NotifyPassesDone(DriverBuild& build, const std::string& sourcePath);
     // The state's EXE options.
     ExeOptions ExeForBuild();
     // The observer's other outputs; with `write` false only their paths.
@@ -81,6 +93,9 @@ private:
     // The loaded sources have not been looked at for warnings yet.
     bool warningsPending_ = false;
     bool keepState_ = false;
+    // The values of the last build, with keepState_: left to the end of the
+    // process, which ends without destroying the driver.
+    std::unique_ptr<DriverBuild> kept_;
 };
 
 }  // namespace vexa

@@ -47,6 +47,8 @@ struct BuildState {
     uint32_t variableBytes = 0;
     bool variablesSeparate = false;
     std::vector<UserInfoRecord> userInfoRecords;
+    // The "Show user info" option; the window may flip it during a build.
+    std::atomic<bool> showUserInfo{false};
     std::string currentModulePath;
 
     // "/select," and the path of the file of the last build error, or empty.

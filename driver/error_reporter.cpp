@@ -2,7 +2,7 @@
 
 #include "driver/error_notes.h"
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "assembler/warnings.h"
 #include "files/source_loader.h"
 #include "files/output_writer.h"
@@ -55,9 +55,7 @@ std::string ReportLocation(BuildServices& s, errStruct& r) {
 }
 
 void CleanUpBuild(BuildServices& s) {
-    s.assembler.ResetAssembler();
-    ResetLines(s.assembler);
-    if (s.assembler.showUserInfo) s.state.userInfoRecords.clear();
+    if (s.state.showUserInfo) s.state.userInfoRecords.clear();
     s.projectList.Clear();
 }
 
@@ -80,7 +78,7 @@ std::string FileOfStoreLine(BuildServices& s, int32_t& line) {
 
 }  // namespace
 
-void ReportError(BuildServices& s, errStruct record) {
+void ReportError(BuildServices& s, errStruct record, const BuildResult* build) {
     if (record.kind == kBuildError) {
         const int32_t storeLine = record.line;
         const std::string file = ReportLocation(s, record);
@@ -100,9 +98,10 @@ void ReportError(BuildServices& s, errStruct record) {
             if (lineMessage) {
                 diagnostic.column = record.column;
                 diagnostic.endColumn = record.endColumn;
-                diagnostic.statement = StatementLine(s.assembler, storeLine);
+                const SymbolTable none;
+                diagnostic.statement = build ? StatementLine(*build, storeLine) : std::string();
                 record.line = storeLine;
-                diagnostic.notes = ErrorNotes(diagnostic, record, s.assembler.symbolTable,
+                diagnostic.notes = ErrorNotes(diagnostic, record, build ? build->symbolTable : none,
                                               [&](int32_t& line) { return FileOfStoreLine(s, line); });
             }
             s.onBuildError(diagnostic);
@@ -111,13 +110,12 @@ void ReportError(BuildServices& s, errStruct record) {
     } else {
         for (const std::string& line : FormatErrorMessages(record)) s.console.Print(line);
     }
-    ResetErrorState(s);
     s.host.Sound(Beep::Warning);
 }
 
-void ReportWarnings(BuildServices& s, bool complete) {
+void ReportWarnings(BuildServices& s, const BuildResult& build, WorkPool* pool, bool complete) {
     if (!s.onBuildWarning) return;
-    for (BuildWarning& w : FindWarnings(s.assembler, complete)) ReportWarning(s, std::move(w));
+    for (BuildWarning& w : FindWarnings(build, pool, complete)) ReportWarning(s, std::move(w));
 }
 
 void ReportWarning(BuildServices& s, BuildWarning warning) {
@@ -141,13 +139,7 @@ void ReportWarning(BuildServices& s, BuildWarning warning) {
 
 void ReportUnexpected(BuildServices& s, std::string_view text) {
     s.console.Print(text);
-    ResetErrorState(s);
     s.host.Sound(Beep::Warning);
-}
-
-void ResetErrorState(BuildServices& s) {
-    s.assembler.err.Reset();
-    ClosePacketOutput(s.assembler);
 }
 
 }  // namespace vexa

@@ -16,7 +16,8 @@
 
 namespace vexa {
 
-class Assembler;
+struct BuildResult;
+class WorkPool;
 class PrjManager;
 
 // A note of a diagnostic: its text and the place it is about (the file, the
@@ -67,7 +68,7 @@ inline Diagnostic MessageDiagnostic(std::string file, int32_t line, std::string 
 class BuildObserver {
 public:
     virtual ~BuildObserver() = default;
-    virtual void PassesDone(const Assembler& assembler, const PrjManager& projectList, BuildMode mode,
+    virtual void PassesDone(const BuildResult& build, const PrjManager& projectList, BuildMode mode,
                             const std::string& sourcePath) = 0;
     virtual void OutputWritten() = 0;
     // The other files, and with `contents` what they hold as of the last
@@ -76,9 +77,9 @@ public:
     virtual std::vector<ExtraOutput> ExtraOutputs(bool /*contents*/) const { return {}; }
 };
 
-// Everything a build works with, owned by the application object.
+// Everything a build works with, owned by the application object. Each
+// build makes its own values (BuildResult) and drops them at its end.
 struct BuildServices {
-    Assembler& assembler;
     PrjManager& projectList;
     BuildState& state;
     Console& console;
@@ -94,15 +95,15 @@ struct BuildServices {
     const FileAccess* files = nullptr;
 };
 
-void ReportError(BuildServices& s, errStruct record);
-// Hands the warnings of the loaded sources to onBuildWarning, each with its
+// Reports an error record; `build`, when given, is what the failed build had
+// made, for the line's statement and the notes on its names.
+void ReportError(BuildServices& s, errStruct record, const BuildResult* build = nullptr);
+// Hands the warnings of the build's sources to onBuildWarning, each with its
 // file and the line within it; `complete` after a build's last pass.
-void ReportWarnings(BuildServices& s, bool complete);
+void ReportWarnings(BuildServices& s, const BuildResult& build, WorkPool* pool, bool complete);
 // Hands one warning of the build to onBuildWarning, when set, the same way.
 void ReportWarning(BuildServices& s, BuildWarning warning);
-void ResetErrorState(BuildServices& s);
-// An exception of another type: its text as it is, then the reset and the
-// warning beep.
+// An exception of another type: its text as it is, then the warning beep.
 void ReportUnexpected(BuildServices& s, std::string_view text);
 
 }  // namespace vexa

@@ -11,7 +11,8 @@
 
 namespace vexa {
 
-class Assembler;
+class BuildRun;
+struct BuildResult;
 
 struct DiscOptions {
     bool enabled = false;
@@ -27,16 +28,16 @@ struct DiscOptions {
 class DiscTarget {
 public:
     // Raises when the image cannot be opened or has no such file.
-    void Open(Assembler& a, std::string_view imagePath, const DiscOptions& options);
+    void Open(BuildRun& run, std::string_view imagePath, const DiscOptions& options);
     // The file's contents now.
     const std::string& Bytes() const { return bytes_; }
     // The file that holds the image's sectors.
     const std::string& DataPath() const { return image_.DataPath(); }
     // Raises when `size` bytes need more sectors than the file has.
-    void CheckRoom(Assembler& a, uint64_t size) const;
+    void CheckRoom(BuildRun& run, uint64_t size) const;
     // Raises when `bytes` need more sectors than the file has, or the image
     // cannot be written; the image is then as it was.
-    void Commit(Assembler& a, std::string_view bytes);
+    void Commit(BuildRun& run, std::string_view bytes);
 
 private:
     disc::DiscImage image_;

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "files/little_endian.h"
 #include "isa/hex_text.h"
-#include "isa/registers_keywords.h"
 
 namespace vexa {
 namespace {
@@ -36,51 +35,41 @@ uint32_t TextSizeOffset() {
 
 std::string Hex8(uint32_t value) { return FormatHexWord(value, true); }
 
-// Store line of the file_index directive, or -1.
-int32_t FileIndexLine(const Assembler& a) {
-    for (const SourceModule& module : a.modules) {
-        for (const Statement& statement : module.statements) {
-            if (statement.kind == StatementKind::Directive && statement.index == kFileIndex) {
-                return module.StoreLine(statement);
-            }
-        }
-    }
-    return -1;
-}
-
 // The loaded area for `bytes` from `tAddr`: whole pages, all of them in RAM.
-uint64_t LoadedSize(Assembler& a, uint32_t tAddr, uint64_t bytes) {
+uint64_t LoadedSize(BuildRun& run, uint32_t tAddr, uint64_t bytes) {
     const uint64_t size = RoundUpToPages(bytes);
-    if (!IsPsxRamRange(tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
+    if (!IsPsxRamRange(tAddr, size)) run.RaiseNoLine(&errStruct::layoutError, kOutOfRam);
     return size;
 }
 
-void RequireCodeStart(Assembler& a) {
-    if (!a.codeStartGiven) a.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
+void RequireCodeStart(BuildRun& run) {
+    const BuildResult& a = run.result;
+    if (!a.layout.codeStartGiven) run.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
 }
 
 }  // namespace
 
-std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view image) {
-    RequireCodeStart(a);
+std::string WrapNewExe(BuildRun& run, const ExeOptions& options, std::string_view image) {
+    const BuildResult& a = run.result;
+    RequireCodeStart(run);
     PsxExeHeader h;
-    h.tAddr = a.codeStart;
-    h.pc0 = a.codeStart;
+    h.tAddr = a.layout.codeStart;
+    h.pc0 = a.layout.codeStart;
     // An empty build still loads one page, so that the header stays consistent.
-    const uint64_t size = LoadedSize(a, h.tAddr, std::max<uint64_t>(image.size(), 1));
-    if (!IsPsxUserRange(h.tAddr, size)) a.RaiseNoLine(&errStruct::layoutError, kCodeOverKernel);
-    if (!IsPsxStackAddress(options.stack)) a.RaiseNoLine(&errStruct::layoutError, kStackOutsideRam);
+    const uint64_t size = LoadedSize(run, h.tAddr, std::max<uint64_t>(image.size(), 1));
+    if (!IsPsxUserRange(h.tAddr, size)) run.RaiseNoLine(&errStruct::layoutError, kCodeOverKernel);
+    if (!IsPsxStackAddress(options.stack)) run.RaiseNoLine(&errStruct::layoutError, kStackOutsideRam);
     if (!options.entryLabel.empty()) {
         const Symbol* symbol = a.LookupSymbol(options.entryLabel);
-        a.err.name = options.entryLabel;
-        if (!symbol || symbol->kind != kLabel) a.RaiseNoLine(&errStruct::directiveError, kEntryNotLabel);
-        h.pc0 = LabelAddress(a.codeStart, symbol->value);
+        run.err.name = options.entryLabel;
+        if (!symbol || symbol->kind != kLabel) run.RaiseNoLine(&errStruct::directiveError, kEntryNotLabel);
+        h.pc0 = LabelAddress(a.layout.codeStart, symbol->value);
         // The entry must be one of the code words, not the variables after
         // them, the zero bytes that fill the last page or what lies beyond.
-        if (symbol->value < 0 || static_cast<uint32_t>(symbol->value) >= a.codeWordCount) {
-            a.RaiseNoLine(&errStruct::directiveError, kEntryPastLoad);
+        if (symbol->value < 0 || static_cast<uint32_t>(symbol->value) >= a.code.count) {
+            run.RaiseNoLine(&errStruct::directiveError, kEntryPastLoad);
         }
-        a.err.name.clear();
+        run.err.name.clear();
     }
     h.tSize = static_cast<uint32_t>(size);
     h.sAddr = options.stack;
@@ -92,55 +81,56 @@ std::string WrapNewExe(Assembler& a, const ExeOptions& options, std::string_view
     return file;
 }
 
-ExeTarget BeginExeInsert(Assembler& a, std::string_view outputPath,
+ExeTarget BeginExeInsert(BuildRun& run, std::string_view outputPath,
                          std::string_view fileStart, uint64_t fileSize) {
+    const BuildResult& a = run.result;
     const PsxExeCheck check = CheckPsxExe(fileStart, fileSize);
     if (!check.problems.empty()) {
         // Why, beside the console text: what vexa exe would report.
-        a.err.reason = std::string(outputPath) + ":";
+        run.err.reason = std::string(outputPath) + ":";
         for (size_t i = 0; i < check.problems.size(); ++i) {
-            a.err.reason += (i == 0 ? " " : "; ") + std::string(DescribePsxExeProblem(check.problems[i]));
+            run.err.reason += (i == 0 ? " " : "; ") + std::string(DescribePsxExeProblem(check.problems[i]));
         }
-        a.RaiseNoLine(&errStruct::fileError, check.hasHeader ? kHeaderDisagrees : kNotAnExe);
+        run.RaiseNoLine(&errStruct::fileError, check.hasHeader ? kHeaderDisagrees : kNotAnExe);
     }
     const PsxExeHeader& h = check.header;
 
     // Any other file index would put the code where the loader does not
     // load what was assembled for its address, or over the header.
+    const Layout& layout = a.layout;
     const uint32_t headerIndex = PsxExeFileIndex(h.tAddr);
-    if (!a.fileIndexGiven) {
-        a.fileIndex = headerIndex;
-    } else if (a.fileIndex != headerIndex) {
-        a.err.reason = std::string(outputPath) + ": file_index " + Hex8(a.fileIndex) + " is not " + Hex8(headerIndex) +
-                       ", the file index of its PS-X EXE header (t_addr " + Hex8(h.tAddr) + " - 800)";
-        a.Raise(&errStruct::directiveError, kFileIndexDiffers, FileIndexLine(a));
+    if (layout.fileIndexGiven && layout.fileIndex != headerIndex) {
+        run.err.reason = std::string(outputPath) + ": file_index " + Hex8(layout.fileIndex) + " is not " +
+                         Hex8(headerIndex) + ", the file index of its PS-X EXE header (t_addr " + Hex8(h.tAddr) +
+                         " - 800)";
+        run.Raise(&errStruct::directiveError, kFileIndexDiffers, layout.fileIndexLine);
     }
 
-    RequireCodeStart(a);
+    RequireCodeStart(run);
     const uint32_t load = PlainAddress(h.tAddr);
-    if (PlainAddress(a.codeStart) < load) a.RaiseNoLine(&errStruct::layoutError, kCodeBelowLoad);
-    if (!VariablesFollowCode(a) && PlainAddress(a.variablesStart) < load) {
-        a.RaiseNoLine(&errStruct::layoutError, kVariablesBelowLoad);
+    if (layout.PlainCodeStart() < load) run.RaiseNoLine(&errStruct::layoutError, kCodeBelowLoad);
+    if (!layout.VariablesFollowCode() && layout.PlainVariablesStart() < load) {
+        run.RaiseNoLine(&errStruct::layoutError, kVariablesBelowLoad);
     }
     for (const PatchRecord& patch : a.patches) {
-        if (PlainAddress(patch.address) < load) a.Raise(&errStruct::directiveError, kPatchBelowLoad, patch.line);
+        if (PlainAddress(patch.address) < load) run.Raise(&errStruct::directiveError, kPatchBelowLoad, patch.line);
     }
-    return {h, fileSize};
+    return {h, fileSize, headerIndex};
 }
 
-void CheckExeBss(Assembler& a, const ExeTarget& target, uint64_t offset, uint64_t size) {
+void CheckExeBss(BuildRun& run, const ExeTarget& target, uint64_t offset, uint64_t size) {
     const PsxExeHeader& h = target.header;
     if (size == 0 || h.bSize == 0 || offset < kPsxExeHeaderSize) return;
     const uint64_t address = uint64_t{PlainAddress(h.tAddr)} + (offset - kPsxExeHeaderSize);
     if (address > UINT32_MAX || !PsxRangesOverlap(static_cast<uint32_t>(address), size, h.bAddr, h.bSize)) return;
-    a.err.name = "b_addr " + Hex8(h.bAddr) + ", b_size " + Hex8(h.bSize);
-    a.RaiseNoLine(&errStruct::layoutError, kIntoBss);
+    run.err.name = "b_addr " + Hex8(h.bAddr) + ", b_size " + Hex8(h.bSize);
+    run.RaiseNoLine(&errStruct::layoutError, kIntoBss);
 }
 
-std::vector<std::pair<uint64_t, std::string>> ExeGrowth(Assembler& a, const ExeTarget& target, uint64_t dataEnd) {
+std::vector<std::pair<uint64_t, std::string>> ExeGrowth(BuildRun& run, const ExeTarget& target, uint64_t dataEnd) {
     const uint64_t loadedEnd = uint64_t{kPsxExeHeaderSize} + target.header.tSize;
     if (dataEnd <= loadedEnd) return {};
-    const uint64_t size = LoadedSize(a, target.header.tAddr, dataEnd - kPsxExeHeaderSize);
+    const uint64_t size = LoadedSize(run, target.header.tAddr, dataEnd - kPsxExeHeaderSize);
     std::vector<std::pair<uint64_t, std::string>> runs;
     const uint64_t newEnd = kPsxExeHeaderSize + size;
     const uint64_t padFrom = std::max(dataEnd, target.fileSize);

@@ -16,7 +16,8 @@
 
 namespace vexa {
 
-class Assembler;
+class BuildRun;
+struct BuildResult;
 
 struct OutputCounts {
     uint32_t codeBytes = 0;
@@ -48,25 +49,26 @@ struct OutputPlan {
 };
 
 // The included and patch files that the build reads, by path as opened.
-std::vector<std::string> IncludedFilesRead(const Assembler& a);
+std::vector<std::string> IncludedFilesRead(const BuildResult& a);
 
-OutputCounts WriteOutput(Assembler& a, std::string_view outputPath, bool insert, const OutputPlan& plan = {});
+OutputCounts WriteOutput(BuildRun& run, std::string_view outputPath, bool insert, const OutputPlan& plan = {});
 // Checks that the packet's output can be written and is none of the inputs
 // of the plan, and starts the shared-variables state. Each module then
 // replaces the file on its own, so a failing module leaves the file as the
 // modules before it wrote it.
-void OpenPacketOutput(Assembler& a, std::string_view outputPath, const OutputPlan& plan = {});
-OutputCounts WritePacketModule(Assembler& a, std::string_view outputPath, const OutputPlan& plan = {});
-void ClosePacketOutput(Assembler& a);
+void OpenPacketOutput(BuildRun& run, std::string_view outputPath, const OutputPlan& plan = {});
+OutputCounts WritePacketModule(BuildRun& run, std::string_view outputPath, const OutputPlan& plan = {});
 
-OutputCounts ComputeByteCounts(const Assembler& a);
-OutputCounts CheckInsertLayout(Assembler& a);
+OutputCounts ComputeByteCounts(const BuildResult& a);
+// Checks an insert's layout where offset 0 of the file stands for
+// `fileIndex` (the layout's, or the one of the EXE it goes into).
+OutputCounts CheckInsertLayout(BuildRun& run, uint32_t fileIndex);
 
 // For a check of the sources that writes nothing (an editor's): a packet
 // starts its shared-variables state as OpenPacketOutput does, and each build
 // or module ends with the checks of its layout that writing it makes, and
 // hands the shared area on to the next module as writing it does.
-void StartPacketCheck(Assembler& a);
-OutputCounts CheckOutputLayout(Assembler& a, bool insert);
+void StartPacketCheck(BuildRun& run);
+OutputCounts CheckOutputLayout(BuildRun& run, bool insert);
 
 }  // namespace vexa

@@ -1,7 +1,7 @@
 // Reading module lists and loading a project's modules into one line store.
 #include "files/project_list.h"
 
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "files/source_loader.h"
 #include "files/paths.h"
 
@@ -79,15 +79,14 @@ std::string ReversedPathText(std::string_view path) {
     }
 }
 
-uint32_t LoadProjectSources(Assembler& a, PrjManager& list, std::string_view projectPath) {
-    PrepareLoad(a);
+uint32_t LoadProjectSources(BuildRun& run, PrjManager& list, std::string_view projectPath) {
     const uint32_t modules = list.Read(projectPath);
     std::vector<std::string> paths;
     paths.reserve(modules);
     for (uint32_t i = 0; i < modules; ++i) paths.push_back(list.EntryPath(i));
-    const uint32_t lines = LoadModules(a, paths);
+    const uint32_t lines = LoadModules(run, paths);
     for (uint32_t i = 0; i < modules; ++i) {
-        const ModuleLines range = LinesOfModule(a, i);
+        const ModuleLines range = LinesOfModule(run.result, i);
         list.SetLineRange(i, range.firstLine, range.lastLine);
     }
     return lines;

@@ -9,7 +9,8 @@
 
 namespace vexa {
 
-class Assembler;
+class BuildRun;
+struct BuildResult;
 
 // The list's own exception type, thrown as a pointer to the list's field.
 struct errPrjManager {
@@ -49,7 +50,7 @@ private:
 std::string ReversedPathText(std::string_view path);
 
 // Loads every module of a project list into the line store; returns lineCount.
-uint32_t LoadProjectSources(Assembler& a, PrjManager& list, std::string_view projectPath);
+uint32_t LoadProjectSources(BuildRun& run, PrjManager& list, std::string_view projectPath);
 
 // The message of a list error for a project (false) or packet (true) build,
 // with its CR LF; empty for an unknown code.

@@ -1,7 +1,7 @@
 // Loading sources into modules of statements.
 #include "files/source_loader.h"
 
-#include "assembler/assembler.h"
+#include "assembler/build_run.h"
 #include "assembler/statement_reader.h"
 #include "assembler/work_split.h"
 #include "files/paths.h"
@@ -46,40 +46,31 @@ void ReadModule(SourceModule& module, LoadedModule& result, bool keepWordLines, 
 
 }  // namespace
 
-void PrepareLoad(Assembler& a) {
-    a.err.fileError = 0;
-    a.err.stringsLimit = 0;
-    a.err.instructionError = 0;
-    a.err.reg1Error = a.err.reg2Error = a.err.reg3Error = 0;
-    a.err.line = -1;
-    a.codeWordCount = 0;
-    a.lineCount = 0;
-}
-
-uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths) {
-    a.modules.clear();
+uint32_t LoadModules(BuildRun& run, const std::vector<std::string>& paths) {
+    BuildResult& a = run.result;
     a.modules.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) a.modules[i].path = paths[i];
     std::vector<LoadedModule> results(paths.size());
     std::vector<std::exception_ptr> failures;
-    const bool keepWordLines = a.keepWordLines;
-    const FileAccess* files = a.files;
+    const bool keepWordLines = run.options.keepWordLines;
+    const FileAccess* files = run.options.files;
     const size_t threads = ThreadsFor(paths.size());
-    // A pool of its own for each load: one left from an earlier build may have let its helpers go.
-    if (threads > 1) a.pool = std::make_unique<WorkPool>(threads);
+    // The build's own pool, which its passes and its search for warnings share.
+    if (threads > 1) run.pool = std::make_unique<WorkPool>(threads);
     ForEachItem(
-        a.pool.get(), paths.size(), [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines, files); }, failures);
+        run.pool.get(), paths.size(),
+        [&](size_t i) { ReadModule(a.modules[i], results[i], keepWordLines, files); }, failures);
     uint32_t line = 0;
     for (size_t i = 0; i < a.modules.size(); ++i) {
         if (failures[i]) std::rethrow_exception(failures[i]);
         SourceModule& module = a.modules[i];
-        a.err.name = module.path;
+        run.err.name = module.path;
         if (!results[i].opened) {
-            a.err.reason = std::move(results[i].reason);
-            a.RaiseNoLine(&errStruct::fileError, 1);
+            run.err.reason = std::move(results[i].reason);
+            run.RaiseNoLine(&errStruct::fileError, 1);
         }
-        if (results[i].empty) a.RaiseNoLine(&errStruct::fileError, 2);
-        if (results[i].tooLong) a.RaiseNoLine(&errStruct::stringsLimit, 1);
+        if (results[i].empty) run.RaiseNoLine(&errStruct::fileError, 2);
+        if (results[i].tooLong) run.RaiseNoLine(&errStruct::stringsLimit, 1);
         module.firstLine = line;
         line += module.lineCount;
     }
@@ -87,19 +78,12 @@ uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths) {
     return a.lineCount;
 }
 
-ModuleLines LinesOfModule(const Assembler& a, size_t module) {
+ModuleLines LinesOfModule(const BuildResult& a, size_t module) {
     const SourceModule& m = a.modules[module];
     return {static_cast<int32_t>(m.firstLine), static_cast<int32_t>(m.firstLine + m.lineCount) - 1};
 }
 
-uint32_t LoadSource(Assembler& a, std::string_view path) {
-    PrepareLoad(a);
-    return LoadModules(a, {std::string(path)});
-}
-
-void SetBaseDirectory(Assembler& a, std::string_view inputPath) { a.baseDirectory = DirectoryOf(inputPath); }
-
-void ResetLines(Assembler& a) { a.lineCount = 0; }
+uint32_t LoadSource(BuildRun& run, std::string_view path) { return LoadModules(run, {std::string(path)}); }
 
 bool DiskFileAccess::IsAbsolute(std::string_view path) const { return IsAbsolutePath(path); }
 

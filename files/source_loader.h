@@ -14,26 +14,22 @@
 
 namespace vexa {
 
-class Assembler;
+class BuildRun;
+struct BuildResult;
 
 constexpr uint32_t kLinesPerSource = 1500;
 
 // Loads one source file as the only module; returns lineCount.
-uint32_t LoadSource(Assembler& a, std::string_view path);
+uint32_t LoadSource(BuildRun& run, std::string_view path);
 // Loads the files as the modules of one build, in order; `name` of the
 // working record names the module of a load error. Returns lineCount.
-uint32_t LoadModules(Assembler& a, const std::vector<std::string>& paths);
+uint32_t LoadModules(BuildRun& run, const std::vector<std::string>& paths);
 // The first and last store line of each loaded module.
 struct ModuleLines {
     int32_t firstLine;
     int32_t lastLine;
 };
-ModuleLines LinesOfModule(const Assembler& a, size_t module);
-
-// Clears the load-related fields of the working record and the counters.
-void PrepareLoad(Assembler& a);
-void SetBaseDirectory(Assembler& a, std::string_view inputPath);
-void ResetLines(Assembler& a);
+ModuleLines LinesOfModule(const BuildResult& a, size_t module);
 
 // The file system as the assembler sees it.
 class DiskFileAccess final : public FileAccess {

@@ -63,14 +63,6 @@ void BuildAndCheck(FuzzApp& f, const std::string& input, const std::string& outp
     if (outcome == BuildOutcome::None) Fail("the build has no outcome", text);
     if (state.busy) Fail("busy after the build", text);
 
-    // Success and failure both end in the reset state.
-    const Assembler& a = f.app.GetAssembler();
-    if (!a.symbolTable.empty() || !a.variables.empty() || !a.includedFiles.empty() || !a.patches.empty() ||
-        !a.modules.empty() || !a.pointerInits.empty() || a.lineCount != 0 ||
-        a.codeStartGiven || a.fileIndexGiven || a.variablesStartGiven) {
-        Fail("the build left assembler state behind", text);
-    }
-
     if (outcome == BuildOutcome::Succeeded) {
         if (text.find("Generation is over!\r\n") == std::string::npos) Fail("success without the summary", text);
         std::error_code error;

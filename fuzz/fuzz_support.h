@@ -47,7 +47,7 @@ public:
 
 // An application on a memory console, with "Show user info" on.
 struct FuzzApp {
-    FuzzApp() { app.GetAssembler().showUserInfo = true; }
+    FuzzApp() { app.State().showUserInfo = true; }
     MemoryConsole console;
     QuietHost host;
     Application app{console, host};

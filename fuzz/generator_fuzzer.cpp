@@ -87,10 +87,6 @@ void GenerateBoth(vexa::fuzz::FuzzApp& f, std::string_view text) {
     auto forward = f.app.Generate(text, vexa::Direction::Forward);
     auto reverse = f.app.Generate(text, vexa::Direction::Reverse);
     if (forward.has_value() != reverse.has_value()) Fail("only one direction was generated", text);
-    const vexa::Assembler& a = f.app.GetAssembler();
-    if (!a.symbolTable.empty() || !a.modules.empty() || a.codeWordCount != 0) {
-        Fail("the generator left build state behind", text);
-    }
     if (!forward) return;
     if (forward->size() != 13 + text.size() || !IsHexWord(forward->substr(0, 8)) ||
         forward->compare(8, 5, " [F] ") != 0 || forward->compare(13, std::string::npos, text) != 0) {

@@ -174,7 +174,7 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
     const std::string before = existed ? ReadFile(output) : std::string();
 
     TestApp t;
-    t.app.GetAssembler().showUserInfo = keys["user_info"] == "on";
+    t.app.State().showUserInfo = keys["user_info"] == "on";
     ExeOptions& exe = t.app.Driver().Services().state.exe;
     exe.enabled = keys["exe"] == "on";
     exe.entryLabel = keys["entry"];
@@ -198,12 +198,6 @@ TEST_P(GoldenCase, MatchesConsoleAndOutput) {
     } else {
         EXPECT_FALSE(fs::exists(output)) << "an output file was written";
     }
-    // The next build starts from the reset state.
-    const Assembler& a = t.app.GetAssembler();
-    EXPECT_TRUE(a.symbolTable.empty());
-    EXPECT_TRUE(a.variables.empty() && a.patches.empty() && a.modules.empty());
-    EXPECT_EQ(a.codeStart, 0u);
-    EXPECT_EQ(a.fileIndex, 0xF800u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, ::testing::ValuesIn(CaseNames()),

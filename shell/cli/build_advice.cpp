@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "files/paths.h"
 #include "shell/cli/build_outputs.h"
 #include "shell/common/diagnostic_line.h"

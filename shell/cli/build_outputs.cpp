@@ -6,7 +6,7 @@
 #include <map>
 #include <tuple>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "files/output_writer.h"
 #include "files/paths.h"
 #include "files/project_list.h"
@@ -52,6 +52,7 @@ bool ParseDiagnosticsFormat(std::string_view name, DiagnosticsFormat& format) {
 }
 
 void BuildOutputs::Install(BuildServices& services) {
+    services_ = &services;
     if (!options_.symbolPath.empty() || !options_.listingPath.empty() || !options_.depfilePath.empty()) {
         services.observer = this;
     }
@@ -91,38 +92,40 @@ void BuildOutputs::FinishDiagnostics() const {
     std::fflush(stderr);
 }
 
-void BuildOutputs::PassesDone(const Assembler& a, const PrjManager& projectList, BuildMode mode,
+void BuildOutputs::PassesDone(const BuildResult& a, const PrjManager& projectList, BuildMode mode,
                               const std::string& sourcePath) {
     pending_ = {};
     havePending_ = true;
 
     for (const auto& [name, symbol] : a.symbolTable.Ordered()) {
         if (symbol.kind == kLabel) {
-            pending_.symbols.push_back({LabelAddress(a.codeStart, symbol.value), std::string(name)});
+            pending_.symbols.push_back({LabelAddress(a.layout.codeStart, symbol.value), std::string(name)});
         } else if (symbol.kind == kVariable) {
             pending_.symbols.push_back({static_cast<uint32_t>(symbol.value), std::string(name)});
         }
     }
 
     if (mode != BuildMode::Single) pending_.reads.push_back(projectList.listPath);
+    // The file system the build read through, when not the disk itself.
+    const FileAccess* files = services_ ? services_->files : nullptr;
     for (const SourceModule& module : a.modules) {
-        if (!a.files || !a.files->SourceText(module.path)) pending_.reads.push_back(module.path);
+        if (!files || !files->SourceText(module.path)) pending_.reads.push_back(module.path);
     }
     for (std::string& path : IncludedFilesRead(a)) pending_.reads.push_back(std::move(path));
 
     std::map<std::string, std::vector<std::string>> sources;
-    const uint32_t count = std::min<uint32_t>(a.codeWordCount, static_cast<uint32_t>(a.wordLines.size()));
+    const uint32_t count = std::min<uint32_t>(a.code.count, static_cast<uint32_t>(a.code.lines.size()));
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t storeLine = a.wordLines[i];
+        const uint32_t storeLine = a.code.lines[i];
         ListingRow row;
-        row.address = LabelAddress(a.codeStart, static_cast<int32_t>(i));
-        row.words.push_back(a.CodeWord(i));
-        if (i + 1 < count && a.wordLines[i + 1] == storeLine) row.words.push_back(a.CodeWord(++i));
+        row.address = LabelAddress(a.layout.codeStart, static_cast<int32_t>(i));
+        row.words.push_back(a.code.Word(i));
+        if (i + 1 < count && a.code.lines[i + 1] == storeLine) row.words.push_back(a.code.Word(++i));
 
         int32_t line = static_cast<int32_t>(storeLine);
         const std::string path = mode == BuildMode::Project ? projectList.FindModuleByLine(line) : sourcePath;
         auto found = sources.find(path);
-        if (found == sources.end()) found = sources.emplace(path, SourceLines(a.files, path)).first;
+        if (found == sources.end()) found = sources.emplace(path, SourceLines(files, path)).first;
         const std::vector<std::string>& lines = found->second;
         if (line >= 0 && static_cast<size_t>(line) < lines.size()) row.source = lines[static_cast<size_t>(line)];
         row.location = FileNameOf(path) + ":" + std::to_string(static_cast<int64_t>(line) + 1);

@@ -52,7 +52,7 @@ public:
     // Writes the SARIF log of the builds so far on stderr, when asked for.
     void FinishDiagnostics() const;
 
-    void PassesDone(const Assembler& assembler, const PrjManager& projectList, BuildMode mode,
+    void PassesDone(const BuildResult& build, const PrjManager& projectList, BuildMode mode,
                     const std::string& sourcePath) override;
     void OutputWritten() override;
     // The symbol file and the listing that the options name, with every
@@ -88,6 +88,7 @@ private:
     };
 
     Options options_;
+    const BuildServices* services_ = nullptr;
     SarifLog sarif_;
     Collected pending_;  // the build whose output is not written yet
     bool havePending_ = false;

@@ -314,8 +314,11 @@ int Build(const std::vector<std::string_view>& args, std::string_view usage) {
     const bool sarif = extras.diagnostics == DiagnosticsFormat::Sarif;
     BuildOutputs outputs(std::move(extras));
     const bool quiet = parsed.values[kQuiet].has_value();
-    Terminal t(toStandardOutput != 0 ? stderr : stdout, quiet);
-    t.app.GetAssembler().showUserInfo = parsed.values[kUserInfo].has_value();
+    // With an output on standard output the console text goes to standard
+    // error, unless that carries the SARIF log: the log must stay JSON, and
+    // it has the errors and warnings the console text would tell.
+    Terminal t(toStandardOutput == 0 ? stdout : sarif ? nullptr : stderr, quiet);
+    t.app.State().showUserInfo = parsed.values[kUserInfo].has_value();
     outputs.Install(t.app.Driver().Services());
     if (!parsed.values[kNoWarnings] && !sarif) InstallAdvice(t.app.Driver().Services(), {insert, output});
     t.app.Driver().Services().state.exe = std::move(exe);

@@ -5,6 +5,7 @@
 #include "shell/cli/disc_command.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -71,15 +72,30 @@ struct OutputFile {
     ByteStream stream{};
 };
 
+// A BIN and its CUE sheet are two files: neither can be the standard
+// output, a device or a FIFO, which would take one of them and leave the
+// other to a name made from it ("/dev/stdout.cue").
+constexpr std::string_view kNotAFile = "disc raw writes a BIN and its CUE sheet beside it: -o needs a file, not ";
+
+bool IsDeviceOrFifo(const std::string& path) {
+    if (path == kStandardOutputPath) return true;
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(NativePath(path), error).type();
+    return type != std::filesystem::file_type::none && type != std::filesystem::file_type::not_found &&
+           type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory;
+}
+
 // Writes the files all-or-nothing, the last one last; none of them may be
-// the image they come from.
-int WriteFiles(const disc::DiscImage& from, std::vector<OutputFile> files) {
+// the image they come from, and with `filesOnly` none may be written through
+// (a device that only opening it tells, such as one of Windows' names).
+int WriteFiles(const disc::DiscImage& from, std::vector<OutputFile> files, bool filesOnly = false) {
     std::vector<OutputJob> jobs;
     std::string reason;
     const std::optional<FileIdentity> image = IdentityOf(from.DataPath());
     for (OutputFile& file : files) {
         OutputJob job;
         if (!job.target.Open(file.path, false, reason)) return Failed(reason);
+        if (filesOnly && job.target.WritesThrough()) return Usage(kDiscUsage, std::string(kNotAFile) + file.path);
         if (image && job.target.Identity() == *image) {
             return Failed(file.path + ": the same file as the image " + from.DataPath());
         }
@@ -137,6 +153,10 @@ int Disc(const std::vector<std::string_view>& args) {
     std::string reason;
     if (action == "raw") {
         const std::string binPath(*parsed.values[0]);
+        const std::string cuePath = CuePathOf(binPath);
+        for (const std::string& path : {binPath, cuePath}) {
+            if (IsDeviceOrFifo(path)) return Usage(kDiscUsage, std::string(kNotAFile) + path);
+        }
         disc::DiscImage iso;
         if (!OpenImage(imagePath, iso, reason)) return Failed(reason);
         if (iso.Raw()) return Failed(iso.DataPath() + ": already a raw image");
@@ -144,8 +164,8 @@ int Disc(const std::vector<std::string_view>& args) {
         ByteStream bin = [&iso](const PieceWriter& write, std::string& failed) {
             return disc::WriteRawImage(iso, write, failed);
         };
-        return WriteFiles(iso, {{binPath, {}, std::move(bin)},
-                                {CuePathOf(binPath), disc::RawCueSheet(FileNameOf(binPath))}});
+        return WriteFiles(iso, {{binPath, {}, std::move(bin)}, {cuePath, disc::RawCueSheet(FileNameOf(binPath))}},
+                          true);
     }
     disc::DiscImage image;
     if (!OpenImage(imagePath, image, reason)) return Failed(reason);

@@ -27,6 +27,7 @@ void TerminalConsole::WriteHeld() {
 }
 
 void TerminalConsole::Write(std::string_view text) {
+    if (!stream_) return;
     std::fwrite(text.data(), 1, text.size(), stream_);
     std::fflush(stream_);
 }

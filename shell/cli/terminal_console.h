@@ -1,6 +1,7 @@
 // A console that writes to a terminal stream, each CR LF as the platform's
 // line end. It cannot take text back, so ClearText does nothing. A held
 // console keeps its text until it is told to write it (or to let it go).
+// Without a stream the text goes nowhere.
 #pragma once
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 namespace vexa {
 
 Application::Application(Console& console, BuildHost& host)
-    : console_(console), host_(host), driver_(BuildServices{assembler_, projectList_, state_, console_, host_, {}, {}}) {}
+    : console_(console), host_(host), driver_(BuildServices{projectList_, state_, console_, host_, {}, {}}) {}
 
 std::optional<std::string> Application::Generate(std::string_view typedText, Direction direction) {
     BuildServices& services = driver_.Services();

@@ -1,12 +1,12 @@
-// The application object that a front end owns: the one Assembler, the
-// project list, the build state and the driver, and the Generate command.
+// The application object that a front end owns: the project list, the build
+// state and the driver, and the Generate command. Each build makes its own
+// values; nothing of one build is kept for the next.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "assembler/assembler.h"
 #include "driver/build_driver.h"
 #include "files/project_list.h"
 #include "isa/instruction_generator.h"
@@ -21,7 +21,6 @@ public:
     // returns it, or reports the error and returns nothing.
     std::optional<std::string> Generate(std::string_view typedText, Direction direction);
 
-    Assembler& GetAssembler() { return assembler_; }
     BuildDriver& Driver() { return driver_; }
     BuildState& State() { return state_; }
     Console& GetConsole() { return console_; }
@@ -30,7 +29,6 @@ public:
 private:
     Console& console_;
     BuildHost& host_;
-    Assembler assembler_;
     PrjManager projectList_;
     BuildState state_;
     BuildDriver driver_;

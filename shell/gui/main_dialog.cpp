@@ -171,7 +171,7 @@ MainDialog::MainDialog(const HostWrapper& wrapHost, QWidget* parent)
     inputPath_ = PathInCurrentDirectory(QStringLiteral("asm.vexa"));
     outputPath_ = PathInCurrentDirectory(QStringLiteral("code.psx"));
     insertCodeBox_->setChecked(insertCode_);
-    showUserInfoBox_->setChecked(app_->GetAssembler().showUserInfo);
+    showUserInfoBox_->setChecked(app_->State().showUserInfo);
     ConnectCommands();
 }
 
@@ -298,7 +298,7 @@ void MainDialog::ConnectCommands() {
     connect(instructionField_, &QLineEdit::returnPressed, this, &MainDialog::GenerateForward);
     connect(insertCodeBox_, &QCheckBox::toggled, this, [this](bool checked) { insertCode_ = checked; });
     connect(showUserInfoBox_, &QCheckBox::toggled, this,
-            [this](bool checked) { app_->GetAssembler().showUserInfo = checked; });
+            [this](bool checked) { app_->State().showUserInfo = checked; });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &MainDialog::About);
 }
@@ -314,11 +314,9 @@ void MainDialog::RunCommand(Command command) {
         if (!busy) ReportError(services, record);
     } catch (const std::exception& e) {
         console_->Print(e.what());
-        if (!busy) ResetErrorState(services);
         app_->Host().Sound(Beep::Warning);
     } catch (...) {
         console_->Print("Unknown error\r\n");
-        if (!busy) ResetErrorState(services);
         app_->Host().Sound(Beep::Warning);
     }
 }
@@ -393,7 +391,7 @@ void MainDialog::Compile() {
 }
 
 void MainDialog::Generate(Direction direction) {
-    // The generator shares the Assembler with a running build.
+    // The generator shares the console and the build state with a running build.
     if (app_->Driver().Busy()) return;
     RunCommand([this, direction] {
         const std::string typed = instructionField_->text().left(kInstructionLength).toLatin1().toStdString();

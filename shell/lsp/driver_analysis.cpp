@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "files/paths.h"
 #include "files/project_list.h"
 #include "files/source_loader.h"
@@ -112,12 +112,12 @@ class FactsObserver final : public BuildObserver {
 public:
     explicit FactsObserver(BuildFacts& facts) : facts_(facts) {}
 
-    void PassesDone(const Assembler& a, const PrjManager&, BuildMode, const std::string&) override {
+    void PassesDone(const BuildResult& a, const PrjManager&, BuildMode, const std::string&) override {
         auto names = std::make_shared<std::map<std::string, NameFacts>>();
         for (const auto& [name, symbol] : a.symbolTable.Ordered()) {
             NameFacts n;
             n.kind = static_cast<NameKind>(symbol.kind);
-            n.value = symbol.kind == kLabel ? static_cast<int32_t>(a.codeStart + 4u * static_cast<uint32_t>(symbol.value))
+            n.value = symbol.kind == kLabel ? static_cast<int32_t>(LabelAddress(a.layout.codeStart, symbol.value))
                                             : symbol.value;
             (*names)[std::string(name)] = n;
         }
@@ -130,7 +130,7 @@ public:
             if (found != names->end()) found->second.size = v.size;
         }
         // A module's words end where the next module's begin.
-        const size_t words = std::min<size_t>(a.codeWordCount, a.wordLines.size());
+        const size_t words = std::min<size_t>(a.code.count, a.code.lines.size());
         for (size_t m = 0; m < a.modules.size(); ++m) {
             const SourceModule& module = a.modules[m];
             const std::string path = NormalPath(module.path);
@@ -139,13 +139,13 @@ public:
             code = {};
             const size_t first = std::min<size_t>(module.firstWord, words);
             const size_t end = m + 1 < a.modules.size() ? std::min<size_t>(a.modules[m + 1].firstWord, words) : words;
-            code.firstAddress = a.codeStart + 4u * static_cast<uint32_t>(first);
+            code.firstAddress = a.layout.codeStart + 4u * static_cast<uint32_t>(first);
             if (end <= first) continue;
             code.words.resize(end - first);
             code.lines.resize(end - first);
             for (size_t i = first; i < end; ++i) {
-                code.words[i - first] = a.CodeWord(i);
-                code.lines[i - first] = a.wordLines[i] - module.firstLine;
+                code.words[i - first] = a.code.Word(i);
+                code.lines[i - first] = a.code.lines[i] - module.firstLine;
             }
         }
     }
@@ -178,8 +178,8 @@ public:
             facts.diagnostics.push_back(std::move(out));
         };
         // One application for every analysis, as a window keeps one: each
-        // build starts from the reset state, and what the last one left
-        // (its tables' room, its threads) is there for the next.
+        // build makes its own values; the modules whose text is unchanged
+        // are copied from the earlier reads (ReadModules).
         BuildServices& services = app_.Driver().Services();
         services.files = &files;
         services.observer = &observer;

@@ -34,5 +34,30 @@ TEST(SymbolTable, NamesThatDifferOnlyInsideStayApart) {
     EXPECT_EQ(table.Find(std::string(25, 'a')), nullptr);
 }
 
+// A name keeps the place of its first definition when its value is written
+// again (a variable's provisional address, then its final one); the
+// references of the parts of a build come out by place, each place once.
+TEST(SymbolTable, DefinitionPlacesAndReferences) {
+    SymbolTable table;
+    table.Define("v", 0x100, kVariable, {4, 6, 7});
+    table.Define("lbl", 2, kLabel, {9, 1, 4});
+    table.Define("v", 0x200, kVariable, {});
+    EXPECT_EQ(table.Find("v")->value, 0x200);
+    const SourcePlace v = table.DefinitionOf("v");
+    EXPECT_EQ(std::vector<int32_t>({v.line, v.column, v.endColumn}), std::vector<int32_t>({4, 6, 7}));
+    EXPECT_EQ(table.DefinitionOf("lbl").line, 9);
+    EXPECT_EQ(table.DefinitionOf("none").line, -1);
+
+    const std::string text = "lbl v lbl";
+    const std::string_view names(text);
+    table.AddReferences({{names.substr(6, 3), 12, 7, 10}, {names.substr(0, 3), 3, 9, 12}});
+    table.AddReferences({{names.substr(4, 1), 12, 2, 3}, {names.substr(6, 3), 12, 7, 10}});
+    std::vector<std::string> seen;
+    for (const SymbolUse& use : table.References()) {
+        seen.push_back(std::string(use.name) + "@" + std::to_string(use.line) + ":" + std::to_string(use.column));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"lbl@3:9", "v@12:2", "lbl@12:7"}));
+}
+
 }  // namespace
 }  // namespace vexa::test

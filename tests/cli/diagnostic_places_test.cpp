@@ -175,6 +175,38 @@ TEST(DiagnosticPlaces, SarifLogOfACleanBuildAndOfARefusedFile) {
     EXPECT_FALSE(result.at("locations")[0].at("physicalLocation").contains("region"));
 }
 
+// With the image on standard output, standard error carries the log alone:
+// the console text stays out of it, and the warnings and errors are its results.
+TEST(DiagnosticPlaces, SarifLogIsAllOfStandardErrorWhenTheImageGoesToStandardOutput) {
+    ScratchDir dir;
+    dir.Write("w.vexa", "code_start 80010000\ndword d1 5;\nSPU\n");
+    dir.Write("e.vexa", "SPU\nLI t0, nothing\n");
+    const struct {
+        const char* source;
+        int exitCode;
+        std::string image;
+        const char* level;
+        const char* text;
+    } cases[] = {
+        {"w.vexa", 0, Words({0x27BDFFFC, 5}), "warning", nullptr},
+        {"e.vexa", 1, "", "error", "Constant name is not define"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r =
+            RunVexa(std::string("build ") + c.source + " -o - --new --diagnostics sarif", dir.Path().string());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.source;
+        EXPECT_EQ(r.out, c.image) << c.source;
+        const Json log = Json::parse(r.err, nullptr, false);
+        ASSERT_FALSE(log.is_discarded()) << c.source << ": " << r.err;
+        const Json& results = log.at("runs")[0].at("results");
+        ASSERT_EQ(results.size(), 1u) << c.source;
+        EXPECT_EQ(results[0].at("level"), c.level) << c.source;
+        if (c.text) {
+            EXPECT_EQ(results[0].at("message").at("text"), c.text) << c.source;
+        }
+    }
+}
+
 TEST(DiagnosticPlaces, ArtifactUris) {
     const std::pair<const char*, const char*> cases[] = {
         {"src/a.vexa", "src/a.vexa"},

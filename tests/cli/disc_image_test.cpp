@@ -458,6 +458,11 @@ TEST_F(DiscImages, BadImagesAndUsage) {
         {"disc raw game.bin -o again.bin", 1, "game.bin: already a raw image"},
         {"disc raw game.iso -o game.iso", 1, "game.iso: the same file as the image game.iso"},
         {"disc extract game.cue /SYSTEM.CNF -o game.bin", 1, "game.bin: the same file as the image game.bin"},
+        // A BIN and its CUE sheet need two files: a stream or a device takes one of them at most.
+        {"disc raw game.iso -o -", 2, "-o needs a file, not -\nusage: vexa disc"},
+        {"disc raw game.iso -o /dev/null", 2, "-o needs a file, not /dev/null\n"},
+        {"disc raw game.iso -o fifo.bin", 2, "-o needs a file, not fifo.bin\n"},
+        {"disc raw game.iso -o fifo.raw", 2, "-o needs a file, not fifo.cue\n"},
         {"build hook.vexa -o plain.iso --disc", 1, "Disc image can't be opened\n"},
         {"build hook.vexa -o game.iso --disc --disc-file /NONE", 1, "File is not on the disc image: /NONE\n"},
         {"build hook.vexa -o game.iso --disc --new", 2, "--disc inserts into an existing image"},
@@ -470,8 +475,12 @@ TEST_F(DiscImages, BadImagesAndUsage) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
         const std::string& text = std::string(c.args).starts_with("build") && c.exitCode == 1 ? r.out : r.err;
         EXPECT_NE(text.find(c.out), std::string::npos) << c.args << ": " << r.out << r.err;
+        if (std::string(c.args).starts_with("disc")) {
+            EXPECT_EQ(r.out, "") << c.args;
+        }
     }
     EXPECT_EQ(ReadFile(dir.File("game.iso")), iso);
+    for (const char* made : {"-", "-.cue", "fifo.raw"}) EXPECT_FALSE(fs::exists(dir.File(made))) << made;
 }
 
 // The entry a front end calls: a build on the driver's worker into the boot

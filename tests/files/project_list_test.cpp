@@ -1,7 +1,6 @@
 // Module lists: reading, line ranges, the packet module text, and loading a project.
 #include <gtest/gtest.h>
 
-#include "assembler/assembler.h"
 #include "files/project_list.h"
 #include "support/test_support.h"
 
@@ -71,7 +70,7 @@ TEST(ProjectList, ReversedPathText) {
 
 TEST(ProjectList, LoadsModulesWithTheirRanges) {
     ScratchDir dir;
-    Assembler a;
+    FreshBuild build;
     PrjManager list;
     auto lines = [](int n) {
         std::string text;
@@ -81,7 +80,7 @@ TEST(ProjectList, LoadsModulesWithTheirRanges) {
     dir.Write("a.vexa", lines(10));
     dir.Write("b.vexa", lines(20));
     dir.Write("c.vexa", lines(5));
-    EXPECT_EQ(LoadProjectSources(a, list, dir.Write("p.prj", "a.vexa\nb.vexa\nc.vexa\n")), 35u);
+    EXPECT_EQ(LoadProjectSources(build.run, list, dir.Write("p.prj", "a.vexa\nb.vexa\nc.vexa\n")), 35u);
     ASSERT_EQ(list.entries.size(), 3u);
     EXPECT_EQ(list.entries[1].firstLine, 10);
     EXPECT_EQ(list.entries[1].lastLine, 29);

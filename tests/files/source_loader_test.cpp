@@ -3,8 +3,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 
-#include "assembler/assembler.h"
 #include "files/source_loader.h"
 #include "files/paths.h"
 #include "support/test_support.h"
@@ -12,9 +12,21 @@
 namespace vexa::test {
 namespace {
 
-errStruct LoadError(Assembler& a, const std::string& path) {
+// Loads each source into a build of its own, as every build starts; the last
+// one's values stay for the checks.
+struct Loader {
+    uint32_t Load(const std::string& path) {
+        build = std::make_unique<FreshBuild>();
+        return LoadSource(build->run, path);
+    }
+    const BuildResult& Result() const { return build->result; }
+    const errStruct& Err() const { return build->run.err; }
+    std::unique_ptr<FreshBuild> build;
+};
+
+errStruct LoadError(Loader& a, const std::string& path) {
     try {
-        LoadSource(a, path);
+        a.Load(path);
     } catch (const errStruct& e) {
         return e;
     }
@@ -33,7 +45,7 @@ std::string Lines(int count, const char* end, bool lastEnded) {
 
 // The statements of a loaded module as "line kind text" strings; a run of
 // lines encoded when they were read as "line W<lines>:<words>".
-std::vector<std::string> StatementTexts(const Assembler& a) {
+std::vector<std::string> StatementTexts(const BuildResult& a) {
     std::vector<std::string> out;
     for (const SourceModule& module : a.modules) {
         for (const Statement& s : module.statements) {
@@ -53,29 +65,29 @@ std::vector<std::string> StatementTexts(const Assembler& a) {
 
 TEST(LineStore, CrLfBecomesLfAndALoneCrStays) {
     ScratchDir dir;
-    Assembler a;
-    EXPECT_EQ(LoadSource(a, dir.Write("a.vexa", "one\r\ntwo\rthree\n")), 3u);
-    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"0 I110 one", "1 I110 two\rthree"}));
+    Loader a;
+    EXPECT_EQ(a.Load(dir.Write("a.vexa", "one\r\ntwo\rthree\n")), 3u);
+    EXPECT_EQ(StatementTexts(a.Result()), (std::vector<std::string>{"0 I110 one", "1 I110 two\rthree"}));
     // Only the texts that the passes read are kept, without their line ends.
-    EXPECT_EQ(a.modules.at(0).texts, "onetwo\rthree");
-    EXPECT_EQ(a.err.name, dir.File("a.vexa"));
+    EXPECT_EQ(a.Result().modules.at(0).texts, "onetwo\rthree");
+    EXPECT_EQ(a.Err().name, dir.File("a.vexa"));
 
-    EXPECT_EQ(LoadSource(a, dir.Write("b.vexa", "\r\n")), 2u);
-    EXPECT_TRUE(a.modules.at(0).statements.empty());
-    EXPECT_EQ(a.modules.at(0).provisionalWords, 0u);
+    EXPECT_EQ(a.Load(dir.Write("b.vexa", "\r\n")), 2u);
+    EXPECT_TRUE(a.Result().modules.at(0).statements.empty());
+    EXPECT_EQ(a.Result().modules.at(0).provisionalWords, 0u);
 }
 
 TEST(LineStore, FifteenHundredEntries) {
     ScratchDir dir;
-    Assembler a;
+    Loader a;
     EXPECT_EQ(LoadError(a, dir.Write("ended.vexa", Lines(1500, "\r\n", true))).stringsLimit, 1);
-    EXPECT_EQ(LoadSource(a, dir.Write("open.vexa", Lines(1500, "\r\n", false))), 1500u);
-    EXPECT_EQ(LoadSource(a, dir.Write("ended1499.vexa", Lines(1499, "\n", true))), 1500u);
+    EXPECT_EQ(a.Load(dir.Write("open.vexa", Lines(1500, "\r\n", false))), 1500u);
+    EXPECT_EQ(a.Load(dir.Write("ended1499.vexa", Lines(1499, "\n", true))), 1500u);
 }
 
 TEST(LineStore, MissingAndEmptyFiles) {
     ScratchDir dir;
-    Assembler a;
+    Loader a;
     errStruct missing = LoadError(a, dir.File("none.vexa"));
     EXPECT_EQ(missing.fileError, 1);
     EXPECT_EQ(missing.line, -1);
@@ -84,28 +96,28 @@ TEST(LineStore, MissingAndEmptyFiles) {
 
 TEST(LineStore, StatementsSkipSpacesAndComments) {
     ScratchDir dir;
-    Assembler a;
-    LoadSource(a, dir.Write("a.vexa", "   ;word\n\t;tab\n  # hash\n  NOOP"));
+    Loader a;
+    a.Load(dir.Write("a.vexa", "   ;word\n\t;tab\n  # hash\n  NOOP"));
     // A tab is no space: that line is an instruction whose mnemonic is unknown.
-    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"1 I110 \t;tab", "3 W1:1"}));
-    EXPECT_EQ(a.modules.at(0).provisionalWords, 2u);
+    EXPECT_EQ(StatementTexts(a.Result()), (std::vector<std::string>{"1 I110 \t;tab", "3 W1:1"}));
+    EXPECT_EQ(a.Result().modules.at(0).provisionalWords, 2u);
 }
 
 TEST(LineStore, LabelsDirectivesAndOperands) {
     ScratchDir dir;
-    Assembler a;
-    LoadSource(a, dir.Write("a.vexa",
+    Loader a;
+    a.Load(dir.Write("a.vexa",
                             "a: b:NOOP\nLI: x\nlbl:  ; only\nconst k 1;\nx: const k 2;\nLW t0, a:b(t1)\n"
                             "ADD t0,t1,t2\n\tc: NOOP"));
     // A tab is no separator of tokens: the label of the last line is "\tc".
     // Lines of registers and numbers are encoded at once; a label ends a run.
-    EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{
+    EXPECT_EQ(StatementTexts(a.Result()), (std::vector<std::string>{
                                      "0 L0 a", "0 L0 b", "0 W1:1", "1 L0 LI", "1 I110 x", "2 L0 lbl", "3 D0 k 1;",
                                      "4 L0 x", "4 I110 const k 2;", "5 I55 t0, a:b(t1)", "6 W1:1", "7 L0 \tc",
                                      "7 W1:1"}));
     // Every line that is neither blank, comment nor directive counts one word
     // before the address pass.
-    EXPECT_EQ(a.modules.at(0).provisionalWords, 7u);
+    EXPECT_EQ(a.Result().modules.at(0).provisionalWords, 7u);
 }
 
 TEST(LineStore, AnAbsoluteTargetWaitsWhereverItFallsInTheText) {
@@ -116,12 +128,12 @@ TEST(LineStore, AnAbsoluteTargetWaitsWhereverItFallsInTheText) {
     // is read fails as a number anyway; one in a comment must still keep the
     // line for the passes.
     ScratchDir dir;
-    Assembler a;
+    Loader a;
     for (int shift = 0; shift < 16; ++shift) {
         const std::string text =
             std::string(static_cast<size_t>(shift), ' ') + "NOOP\n@\nBEQ t0, t1, 4\nBEQ t0, t1, @80010010\nJR ra ; @ and more words\nJ 8\nJR ra ; @";
-        LoadSource(a, dir.Write("a.vexa", text));
-        EXPECT_EQ(StatementTexts(a), (std::vector<std::string>{"0 W1:1", "1 I110 @", "2 W1:1", "3 I0 t0, t1, @80010010",
+        a.Load(dir.Write("a.vexa", text));
+        EXPECT_EQ(StatementTexts(a.Result()), (std::vector<std::string>{"0 W1:1", "1 I110 @", "2 W1:1", "3 I0 t0, t1, @80010010",
                                                                "4 I80 ra ; @ and more words", "5 W1:1", "6 I80 ra ; @"}))
             << "shift " << shift;
     }
@@ -156,11 +168,11 @@ TEST(LineStore, AMnemonicIsFoundWhereverTheLineEnds) {
         {"word w 1;", {"0 D3 w 1;"}},
     };
     ScratchDir dir;
-    Assembler a;
+    Loader a;
     for (const auto& [line, expected] : cases) {
         for (const std::string& text : {line + "\n; a comment of sixteen bytes and more", line}) {
-            LoadSource(a, dir.Write("a.vexa", text));
-            EXPECT_EQ(StatementTexts(a), expected) << '"' << text << '"';
+            a.Load(dir.Write("a.vexa", text));
+            EXPECT_EQ(StatementTexts(a.Result()), expected) << '"' << text << '"';
         }
     }
 }

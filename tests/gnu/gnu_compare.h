@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "gnu/gnu_as.h"
 #include "isa/instruction_generator.h"
 

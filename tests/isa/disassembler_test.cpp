@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "isa/disassembler.h"
 #include "isa/instruction_generator.h"
 #include "isa/instruction_table.h"

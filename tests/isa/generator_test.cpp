@@ -70,11 +70,7 @@ TEST(Generator, ReverseSwapsBytes) {
 
 TEST(Generator, ErrorLeavesNoBuildStateBehind) {
     TestApp t;
-    t.Generate("CALR zz");
-    Assembler& a = t.app.GetAssembler();
-    EXPECT_TRUE(a.modules.empty());
-    EXPECT_TRUE(a.symbolTable.empty());
-    EXPECT_EQ(a.err.reg1Error, 0);
+    EXPECT_EQ(t.Generate("CALR zz"), "Register 1 syntax error\r\n");
     EXPECT_EQ(t.Generate("CALR t0"), "0100f809 [F] CALR t0\r\n");
 }
 

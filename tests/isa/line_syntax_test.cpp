@@ -1,7 +1,7 @@
 // Tokens, hexadecimal numbers and operand values.
 #include <gtest/gtest.h>
 
-#include "assembler/assembler.h"
+#include "assembler/build_result.h"
 #include "isa/line_syntax.h"
 #include "isa/operand_rules.h"
 
@@ -154,9 +154,9 @@ TEST(LineSyntax, NextTokenSkipsSeparatorsAndStopsAtComments) {
 
 class Resolve : public ::testing::Test {
 protected:
-    Assembler a;
+    BuildResult a;
     errStruct err;
-    OperandEnv Env() { return {a.symbolTable, err, 0, a.codeStart, kBuildError}; }
+    OperandEnv Env() { return {a.symbolTable, err, 0, a.layout.codeStart, kBuildError}; }
     int32_t Value(std::string_view text, bool labels = false) { return ResolveValue(Env(), text, labels).value; }
     errStruct Error(std::string_view text) {
         try {
@@ -179,7 +179,7 @@ TEST_F(Resolve, SuffixesOfAConstant) {
 }
 
 TEST_F(Resolve, LabelsGiveAddressesOnlyWithSuffixAndRequest) {
-    a.codeStart = 0x80010000;
+    a.layout.codeStart = 0x80010000;
     a.DefineLabel("lbl", 5);
     EXPECT_EQ(Value("lbl", true), 5);
     EXPECT_EQ(Value("lbl_lo", true), 0x14);
@@ -225,7 +225,7 @@ TEST_F(Resolve, TryResolveReportsSuffixes) {
 // places (labels as addresses, a half of 16 bits below 4 bytes), shift
 // counts and pointer targets (whole names only).
 TEST_F(Resolve, EveryPlaceReadsTheHalvesRuleOnce) {
-    a.codeStart = 0x80010000;
+    a.layout.codeStart = 0x80010000;
     a.DefineConstant("k", 0x12348000);
     a.DefineLabel("lbl", 0x2000);  // at 0x80018000
     a.DefineVariable("var", static_cast<int32_t>(0x80020000));
@@ -255,7 +255,7 @@ TEST_F(Resolve, EveryPlaceReadsTheHalvesRuleOnce) {
         {"none_lo", &field, false, 0, false},
     };
     for (const Case& c : cases) {
-        const ValueProbe v = ProbeValue(a.symbolTable, a.codeStart, c.text, *c.rule);
+        const ValueProbe v = ProbeValue(a.symbolTable, a.layout.codeStart, c.text, *c.rule);
         EXPECT_EQ(v.defined, c.defined) << c.text;
         if (c.defined) {
             EXPECT_EQ(static_cast<uint32_t>(v.value), c.value) << c.text;
@@ -298,7 +298,7 @@ TEST_F(Resolve, BranchTargetsAndShiftArguments) {
 // ("Address of the jump is too large"), and an offset that no 16-bit field
 // takes is too large a value.
 TEST_F(Resolve, BranchOffsetsToLabelsFitSixteenSignedBits) {
-    a.codeStart = 0x80040000;
+    a.layout.codeStart = 0x80040000;
     enum Refusal { kNone, kTooFar, kTooLarge };
     struct Case {
         int32_t label;

@@ -6,12 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "assembler/build_run.h"
 #include "driver/console.h"
 #include "shell/common/application.h"
 
 namespace vexa::test {
 
 // A fresh directory under the system's temporary directory, removed at the end.
+// A build's values made from nothing, as the driver makes them for each build.
+struct FreshBuild {
+    explicit FreshBuild(BuildOptions options = {}) : run(result, std::move(options)) {}
+    BuildResult result;
+    BuildRun run;
+};
+
 class ScratchDir {
 public:
     ScratchDir();

@@ -538,7 +538,7 @@ private slots:
         QCOMPARE(MenuEntries(*menu), busyMenu);
 
         d.ShowUserInfoBox()->click();
-        QVERIFY(d.App().GetAssembler().showUserInfo);
+        QVERIFY(d.App().State().showUserInfo);
         d.ClearInfoButton()->click();
         QVERIFY(w.Text().isEmpty());
         QVERIFY(!d.CopyButton()->isEnabled());

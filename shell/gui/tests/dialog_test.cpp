@@ -93,7 +93,7 @@ private slots:
         QVERIFY(d.InsertCodeBox()->isChecked());
         QVERIFY(d.InsertCode());
         QVERIFY(!d.ShowUserInfoBox()->isChecked());
-        QVERIFY(!d.App().GetAssembler().showUserInfo);
+        QVERIFY(!d.App().State().showUserInfo);
         QCOMPARE(d.InstructionField()->maxLength(), 20);
         QVERIFY(d.ConsoleView()->isReadOnly());
         QCOMPARE(d.ConsoleView()->lineWrapMode(), QPlainTextEdit::NoWrap);
