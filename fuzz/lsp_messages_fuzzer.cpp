@@ -22,7 +22,7 @@ namespace {
 
 class NoBuilds final : public vexa::lsp::Analysis {
 public:
-    vexa::lsp::BuildFacts Analyse(const std::string& inputPath, const vexa::lsp::DocumentStore&) override {
+    vexa::lsp::BuildFacts Analyse(const std::string& inputPath, const vexa::lsp::DocumentStore&, bool) override {
         vexa::lsp::BuildFacts facts;
         facts.inputPath = inputPath;
         facts.modules = {inputPath};

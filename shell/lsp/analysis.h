@@ -103,7 +103,9 @@ struct BuildFacts {
     std::map<std::string, std::shared_ptr<const std::map<std::string, NameFacts>>> names;
     std::map<std::string, ModuleCode> code;
     // The places of the names of each module's symbol table, by module path
-    // (shared as `names` is); none for a module whose passes did not end.
+    // (shared as `names` is), when asked for (`withPlaces`); none for a
+    // module whose passes did not end.
+    bool withPlaces = false;
     std::map<std::string, std::shared_ptr<const NameOccurrences>> places;
 };
 
@@ -111,8 +113,9 @@ class Analysis {
 public:
     virtual ~Analysis() = default;
     // A build of `inputPath` (a source, or a .prj or .pkt list) with the
-    // documents' texts in place of their files.
-    virtual BuildFacts Analyse(const std::string& inputPath, const DocumentStore& documents) = 0;
+    // documents' texts in place of their files; with the places of the
+    // names when asked, which costs a build some time.
+    virtual BuildFacts Analyse(const std::string& inputPath, const DocumentStore& documents, bool withPlaces) = 0;
 };
 
 // The analysis by the build driver, as vexa build runs it.

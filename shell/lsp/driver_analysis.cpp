@@ -129,14 +129,14 @@ public:
             const auto found = names->find(std::string(v.name));
             if (found != names->end()) found->second.size = v.size;
         }
-        const std::shared_ptr<const NameOccurrences> places = PlacesOf(a);
+        const std::shared_ptr<const NameOccurrences> places = facts_.withPlaces ? PlacesOf(a) : nullptr;
         // A module's words end where the next module's begin.
         const size_t words = std::min<size_t>(a.code.count, a.code.lines.size());
         for (size_t m = 0; m < a.modules.size(); ++m) {
             const SourceModule& module = a.modules[m];
             const std::string path = NormalPath(module.path);
             facts_.names[path] = names;
-            facts_.places[path] = places;
+            if (places) facts_.places[path] = places;
             ModuleCode& code = facts_.code[path];
             code = {};
             const size_t first = std::min<size_t>(module.firstWord, words);
@@ -189,8 +189,9 @@ private:
 
 class DriverAnalysis final : public Analysis {
 public:
-    BuildFacts Analyse(const std::string& inputPath, const DocumentStore& documents) override {
+    BuildFacts Analyse(const std::string& inputPath, const DocumentStore& documents, bool withPlaces) override {
         BuildFacts facts;
+        facts.withPlaces = withPlaces;
         facts.inputPath = NormalPath(inputPath);
         facts.mode = ModeOf(inputPath);
         BufferFiles files(documents, readModules_);

@@ -106,7 +106,7 @@ struct NameUses {
 // symbol table holds; nothing when the build did not read the token as a
 // name (its passes stopped before, or the token is no name to it).
 std::optional<NameUses> BuiltUsesAt(Workspace& workspace, const Place& place) {
-    const BuildFacts* facts = workspace.FactsOf(place.path);
+    const BuildFacts* facts = workspace.FactsWithPlaces(place.path);
     if (!facts) return std::nullopt;
     const auto table = facts->places.find(place.path);
     if (table == facts->places.end() || !table->second) return std::nullopt;

@@ -335,7 +335,7 @@ struct PointerProject {
 TEST(LspAnalysis, HoldsEachNamesDefinitionAndReferencesInItsModulesLines) {
     PointerProject p;
     lsp::DocumentStore documents;
-    const lsp::BuildFacts facts = lsp::MakeDriverAnalysis()->Analyse(p.list, documents);
+    const lsp::BuildFacts facts = lsp::MakeDriverAnalysis()->Analyse(p.list, documents, true);
     ASSERT_TRUE(facts.passed);
     ASSERT_EQ(facts.places.count(p.a), 1u);
     // The modules share one table, and so its places.
@@ -358,7 +358,7 @@ TEST(LspAnalysis, HoldsEachNamesDefinitionAndReferencesInItsModulesLines) {
     lsp::DocumentStore broken;
     const lsp::BuildFacts failed = [&] {
         p.dir.Write("b.vexa", "target:\n    NOOPX\nfar:\n    RET\n    NOOP\n");
-        return lsp::MakeDriverAnalysis()->Analyse(p.list, broken);
+        return lsp::MakeDriverAnalysis()->Analyse(p.list, broken, true);
     }();
     EXPECT_FALSE(failed.passed);
     EXPECT_TRUE(failed.places.empty());
@@ -401,7 +401,9 @@ TEST(LspServer, NamesAsTheBuildReadThemAndAsTheScanReadsThemWhileItFails) {
         s.Open(p.a, ReadFile(p.a));
         if (broken) s.Open(p.b, "target:\n    NOOPX\nfar:\n    RET\n    NOOP\n");
         s.Idle();
-        if (broken) ASSERT_FALSE(s.Published(p.b).back()["diagnostics"].empty());
+        if (broken) {
+            ASSERT_FALSE(s.Published(p.b).back()["diagnostics"].empty());
+        }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (broken ? ", broken" : ""));
             const Json definition = s.Request("textDocument/definition", LspSession::At(c.path, c.line, c.character))["result"];
