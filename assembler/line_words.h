@@ -131,7 +131,8 @@ inline bool LineEncoder::Encode(uint32_t row, std::string_view operands, LineWor
     if (!reader_.Read(row, operands, record, lui_, twoWords, out.offset)) return false;
     out.count = 0;
     out.wrappingOffset = 0;
-    if (IsBranchRow(InstructionTable[row]) && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
+    // The value first: nearly every line's is in range.
+    if ((record.op3 < -0x8000 || record.op3 > 0x7FFF) && IsBranchRow(InstructionTable[row])) {
         out.wrappingOffset = record.op3;
     }
     if (twoWords && !Word(FieldsOf(lui_), out)) return false;

@@ -268,7 +268,10 @@ struct Reader {
         // A line that starts with a mnemonic has no label (TakeLabels would
         // find none), and its first word is the mnemonic's name.
         ++module.provisionalWords;
-        const size_t skip = std::min(line.size(), InstructionTable[row].name.size() + 1);
+        // The name found by its length is that long.
+        const size_t nameLength =
+            facts.nameLength != LineFacts::kUnknownName ? facts.nameLength : InstructionTable[row].name.size();
+        const size_t skip = std::min(line.size(), nameLength + 1);
         Instruction(i, row, {line.data() + skip, line.size() - skip}, holdsAt, line.data());
     }
 

@@ -98,6 +98,8 @@ std::string_view FindRegisterToken(std::string_view operands, int32_t number);
                                                             int32_t textColumn = 0) {
     const char* p = line.data();
     const char* const end = p + line.size();
+    // Most operands follow ", ": both are separators, taken at once.
+    if (end - p >= 2 && p[0] == ',' && p[1] == ' ') p += 2;
     while (p < end && IsLeadingSeparator(*p)) ++p;
     TypedOperand typed;
     // Most operands are registers, and every register name has two bytes of

@@ -45,6 +45,10 @@ struct OperandEnv {
     int32_t textColumn = 0;
     // Where the names that the operands use are noted, when asked for.
     std::vector<SymbolUse>* uses = nullptr;
+    // Set by a reader that takes only the lines that name no symbol: the
+    // rules ask the lookup for a name once and go no further with it, for
+    // the line waits for the passes whatever the name stands for.
+    bool namesWait = false;
 
     // Makes `token`, a view into the text, the place of the error raised
     // next; a missing token is placed where it should have been. The first

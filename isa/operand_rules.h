@@ -80,7 +80,7 @@ private:
 
     NoteLookup lookup_;
     errStruct scratch_;  // no marks between lines: a line that leaves some clears them
-    OperandEnv env_{lookup_, scratch_, 0, 0, kBuildError};
+    OperandEnv env_{lookup_, scratch_, 0, 0, kBuildError, {}, 0, nullptr, true};
 };
 
 // Completes a pending record. For the LUI of a two-word form, `low` is the

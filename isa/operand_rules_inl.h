@@ -66,9 +66,18 @@ struct LineParser {
     }
     [[gnu::always_inline]] int32_t Register() { return Register(Next()); }
 
+    // True for a name where the environment's names wait (namesWait): the
+    // lookup is asked for it, which notes it, and its value is not resolved.
+    [[gnu::always_inline]] bool NameWaits(const Operand& value) const {
+        if (!env.namesWait || value.isNumber) return false;
+        env.Find(value.token);
+        return true;
+    }
+
     // A value operand; labels written with a suffix stand for their address
     // where `labelAddresses` asks for it (build only).
     [[gnu::always_inline]] ResolvedValue Value(const TypedOperand& operand, bool labelAddresses = false) {
+        if (NameWaits(operand.AsValue())) return {};
         return ResolveValue(env, operand.AsValue(),
                             ctx.build && labelAddresses ? LabelValue::HalvedAddress : LabelValue::WordIndex);
     }
@@ -78,6 +87,7 @@ struct LineParser {
     void PseudoValue(const TypedOperand& operand) {
         if (ctx.build) {
             const Operand value = operand.AsValue();
+            if (NameWaits(value)) return;
             LayoutValue v = ResolveLayoutValue(env, value);
             if (v.deferred || v.kind == kVariable) {
                 MakePending(rec, value, kFixPseudoValue);
@@ -98,6 +108,7 @@ struct LineParser {
             Immediate16(v);
             return v;
         }
+        if (target.kind != OperandKind::Address && NameWaits(target.value)) return 0;
         ResolvedValue v = ResolveBranchValue(env, target);
         return ComputeBranchOffset(env, v.value, v.kind, ctx.wordIndex, ctx.patchAddress);
     }
@@ -106,7 +117,7 @@ struct LineParser {
     // for the code pass.
     void PseudoBranchTarget(const TypedOperand& target) {
         if (ctx.build && target.kind != OperandKind::Missing && target.kind != OperandKind::Address) {
-            if (!TryResolveValue(env.symbols, target.value).resolved) {
+            if (NameWaits(target.value) || !TryResolveValue(env.symbols, target.value).resolved) {
                 MakePending(rec, target.value, kFixBranch);
                 return;
             }
@@ -240,6 +251,10 @@ inline bool LineParser::LoadStore() {
         return false;
     }
     const Operand& value = offset.value;
+    if (NameWaits(value)) {
+        MakePending(rec, value, kFixValue);
+        return false;
+    }
     LayoutValue v = ResolveLayoutValue(env, value);
     const bool baseGiven = offset.kind == OperandKind::OffsetBase || zeroStore;
     rec.op2 = baseGiven ? Register(offset.base, offset.reg) : rec.op1;
@@ -287,6 +302,10 @@ inline bool LineParser::LoadImmediate(const TypedOperand& second) {
         return false;
     }
     const Operand value = written.AsValue();
+    if (NameWaits(value)) {
+        MakePending(rec, value, kFixAddressValue);
+        return false;
+    }
     ProbedValue probe = TryResolveValue(env.symbols, value);
     const bool label = probe.resolved && probe.kind == kLabel;
     if (!baseGiven) rec.op2 = rec.op1;  // the two-word forms and suffixed values use the destination as base
@@ -403,8 +422,10 @@ inline bool AloneLineReader::Read(uint32_t index, std::string_view operands, Ins
         scratch_.Reset();
         return false;
     }
-    if (HasMarks(scratch_)) {
-        ClearLineMarks(scratch_);
+    // A mark that the rules leave without raising sets the record's kind
+    // (CountRegister, the jump target's evenError): one field tells them all.
+    if (scratch_.kind != 0) {
+        scratch_.Reset();
         return false;
     }
     return !lookup_.asked && !rec.pending;

@@ -26,11 +26,41 @@ TEST(LineWords, NamesFaultsAndAbsoluteTargetsAreLeftToThePasses) {
         {kRowLW, "t0, var(t1)"},       // a variable: two words once its address is final
         {kRowBEQZ, "v0, lbl"},         // a label further down: pending until the code pass
         {kRowSPSU, "6"},               // "Value must be even"
+        // A name in each place where a value is read.
+        {kRowJ, "lbl"},
+        {kRowBEQ, "t0, t1, lbl"},
+        {kRowORI, "t0, t1, k_lo"},
+        {kRowLA, "t0, lbl"},
+        {kRowLI, "t0, t1, k_hi"},
+        {kRowSW, "t0, var"},
+        {kRowSUBI, "t0, k"},
+        {kRowSREG, "v1, k"},
+        {kRowSKIP, "lbl"},
     };
     LineEncoder encoder;
     for (const auto& [row, text] : left) {
         LineWords words;
         EXPECT_FALSE(encoder.Encode(row, text, words)) << InstructionTable[row].name << " " << text;
+    }
+}
+
+// A line that the rules mark or fault leaves nothing behind: the same
+// encoder encodes the next line of registers and numbers.
+TEST(LineWords, AFaultedLineLeavesNoMarkOnTheNext) {
+    const std::vector<std::pair<uint32_t, std::string>> faulted = {
+        {kRowJ, "80010002"},       // odd jump target, marked without raising
+        {kRowADD, "t0, xx, t2"},   // register error, marked
+        {kRowSPSU, "6"},           // raised
+        {kRowBEQ, "t0, t1, lbl"},  // a name
+    };
+    LineEncoder encoder;
+    for (const auto& [row, text] : faulted) {
+        LineWords words;
+        EXPECT_FALSE(encoder.Encode(row, text, words)) << InstructionTable[row].name << " " << text;
+        ASSERT_TRUE(encoder.Encode(kRowADDU, "t0, t1, t2", words)) << "after " << InstructionTable[row].name;
+        EXPECT_EQ(words.word[0], 0x012A4021u);
+        ASSERT_TRUE(encoder.Encode(kRowINC, "s0", words)) << "after " << InstructionTable[row].name;
+        EXPECT_EQ(words.count, 1u);
     }
 }
 
