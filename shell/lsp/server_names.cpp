@@ -1,5 +1,6 @@
 // The server's answers about names and lines: hover, definition,
-// references, rename and the symbols of a document and of the workspace.
+// references, rename, document highlight and the symbols of a document and
+// of the workspace.
 #include <algorithm>
 #include <cstdio>
 
