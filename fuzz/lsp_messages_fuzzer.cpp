@@ -22,8 +22,9 @@ namespace {
 
 class NoBuilds final : public vexa::lsp::Analysis {
 public:
-    vexa::lsp::BuildFacts Analyse(const std::string& inputPath, const vexa::lsp::DocumentStore&) override {
+    vexa::lsp::BuildFacts Analyse(const std::string& inputPath, const vexa::lsp::DocumentStore&, bool withPlaces) override {
         vexa::lsp::BuildFacts facts;
+        facts.withPlaces = withPlaces;
         facts.inputPath = inputPath;
         facts.modules = {inputPath};
         return facts;

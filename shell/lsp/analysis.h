@@ -77,6 +77,20 @@ struct NameFacts {
     uint32_t size = 0;  // of a variable, in bytes
 };
 
+// A name's definition or a reference to it, as the build read it, on a line
+// of one module, with the name's columns (from 1, the end exclusive).
+struct NameOccurrence {
+    int32_t line = 0;
+    int32_t column = 0;
+    int32_t endColumn = 0;
+    std::string name;
+    bool definition = false;
+};
+
+// Where a symbol table's names are defined and used: for each module path,
+// the occurrences by line and column.
+using NameOccurrences = std::map<std::string, std::vector<NameOccurrence>>;
+
 // The result of one build of a module and the modules built with it.
 struct BuildFacts {
     std::string inputPath;  // NormalPath of the source or list built
@@ -88,14 +102,20 @@ struct BuildFacts {
     // every one of them names); the code of each line by module and line.
     std::map<std::string, std::shared_ptr<const std::map<std::string, NameFacts>>> names;
     std::map<std::string, ModuleCode> code;
+    // The places of the names of each module's symbol table, by module path
+    // (shared as `names` is), when asked for (`withPlaces`); none for a
+    // module whose passes did not end.
+    bool withPlaces = false;
+    std::map<std::string, std::shared_ptr<const NameOccurrences>> places;
 };
 
 class Analysis {
 public:
     virtual ~Analysis() = default;
     // A build of `inputPath` (a source, or a .prj or .pkt list) with the
-    // documents' texts in place of their files.
-    virtual BuildFacts Analyse(const std::string& inputPath, const DocumentStore& documents) = 0;
+    // documents' texts in place of their files; with the places of the
+    // names when asked, which costs a build some time.
+    virtual BuildFacts Analyse(const std::string& inputPath, const DocumentStore& documents, bool withPlaces) = 0;
 };
 
 // The analysis by the build driver, as vexa build runs it.

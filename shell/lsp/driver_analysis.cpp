@@ -129,12 +129,14 @@ public:
             const auto found = names->find(std::string(v.name));
             if (found != names->end()) found->second.size = v.size;
         }
+        const std::shared_ptr<const NameOccurrences> places = facts_.withPlaces ? PlacesOf(a) : nullptr;
         // A module's words end where the next module's begin.
         const size_t words = std::min<size_t>(a.code.count, a.code.lines.size());
         for (size_t m = 0; m < a.modules.size(); ++m) {
             const SourceModule& module = a.modules[m];
             const std::string path = NormalPath(module.path);
             facts_.names[path] = names;
+            if (places) facts_.places[path] = places;
             ModuleCode& code = facts_.code[path];
             code = {};
             const size_t first = std::min<size_t>(module.firstWord, words);
@@ -152,13 +154,44 @@ public:
     void OutputWritten() override {}
 
 private:
+    // The definition and references of every name, each in the file and
+    // line of its module.
+    static std::shared_ptr<const NameOccurrences> PlacesOf(const BuildResult& a) {
+        auto places = std::make_shared<NameOccurrences>();
+        std::vector<std::string> paths;
+        for (const SourceModule& module : a.modules) paths.push_back(NormalPath(module.path));
+        const auto add = [&](std::string_view name, int32_t storeLine, int32_t column, int32_t endColumn, bool definition) {
+            if (storeLine < 0 || column <= 0 || endColumn <= column) return;
+            // The last module that starts at or before the store line.
+            auto module = std::upper_bound(a.modules.begin(), a.modules.end(), static_cast<uint32_t>(storeLine),
+                                           [](uint32_t line, const SourceModule& m) { return line < m.firstLine; });
+            if (module == a.modules.begin()) return;
+            --module;
+            const size_t m = static_cast<size_t>(module - a.modules.begin());
+            (*places)[paths[m]].push_back({storeLine - static_cast<int32_t>(module->firstLine), column, endColumn,
+                                           std::string(name), definition});
+        };
+        for (const auto& [name, symbol] : a.symbolTable.Ordered()) {
+            const SourcePlace at = a.symbolTable.DefinitionOf(name);
+            add(name, at.line, at.column, at.endColumn, true);
+        }
+        for (const SymbolUse& use : SymbolUses(a)) add(use.name, use.line, use.column, use.endColumn, false);
+        for (auto& [path, occurrences] : *places) {
+            std::sort(occurrences.begin(), occurrences.end(), [](const NameOccurrence& x, const NameOccurrence& y) {
+                return std::pair(x.line, x.column) < std::pair(y.line, y.column);
+            });
+        }
+        return places;
+    }
+
     BuildFacts& facts_;
 };
 
 class DriverAnalysis final : public Analysis {
 public:
-    BuildFacts Analyse(const std::string& inputPath, const DocumentStore& documents) override {
+    BuildFacts Analyse(const std::string& inputPath, const DocumentStore& documents, bool withPlaces) override {
         BuildFacts facts;
+        facts.withPlaces = withPlaces;
         facts.inputPath = NormalPath(inputPath);
         facts.mode = ModeOf(inputPath);
         BufferFiles files(documents, readModules_);

@@ -44,6 +44,7 @@ private:
     Json SignatureHelp(const Json& params);
     Json Definition(const Json& params);
     Json References(const Json& params);
+    Json DocumentHighlight(const Json& params);
     Json Rename(const Json& params);
     Json PrepareRename(const Json& params);
     Json DocumentSymbols(const Json& params);

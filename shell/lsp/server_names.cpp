@@ -1,5 +1,7 @@
 // The server's answers about names and lines: hover, definition,
-// references, rename and the symbols of a document and of the workspace.
+// references, rename, document highlight and the symbols of a document and
+// of the workspace.
+#include <algorithm>
 #include <cstdio>
 
 #include "isa/disassembler.h"
@@ -70,21 +72,121 @@ std::optional<NameAt> NameAtPlace(Workspace& workspace, const Place& place) {
 
 // Every token of the scope that names `name`, its range cut to the name.
 template <typename Visit>
-void ForEachUse(Workspace& workspace, const NameAt& at, bool withDefinitions, Visit visit) {
+void ForEachUse(Workspace& workspace, const NameAt& at, Visit visit) {
     const auto isDefined = [&](std::string_view n) { return at.definitions.count(std::string(n)) > 0; };
     for (const std::string& path : at.scope) {
         const std::shared_ptr<const ScannedModule> module = workspace.Scan(path);
         if (!module) continue;
         for (const SourceToken& token : module->tokens) {
-            if (token.kind != TokenKind::Name || (token.definition && !withDefinitions)) continue;
+            if (token.kind != TokenKind::Name) continue;
             bool defined = false;
             const std::string_view name = NameOfUse(TokenText(module->Line(token.line), token), isDefined, defined);
             if (!defined || name != at.name) continue;
             SourceToken cut = token;
             cut.length = static_cast<uint32_t>(name.size());
-            visit(*module, cut);
+            visit(module, cut);
         }
     }
+}
+
+// A place of a name: its token, cut to the name, in its module.
+struct NameToken {
+    std::shared_ptr<const ScannedModule> module;
+    SourceToken token;
+    bool definition = false;
+};
+
+// The name at a place, its definition and every place that names it.
+struct NameUses {
+    std::string name;
+    std::optional<NameToken> definition;
+    std::vector<NameToken> places;  // definitions among them
+};
+
+// The name at a token as the last build read it, from the places its
+// symbol table holds; nothing when the build did not read the token as a
+// name (its passes stopped before, or the token is no name to it).
+std::optional<NameUses> BuiltUsesAt(Workspace& workspace, const Place& place) {
+    const BuildFacts* facts = workspace.FactsWithPlaces(place.path);
+    if (!facts) return std::nullopt;
+    const auto table = facts->places.find(place.path);
+    if (table == facts->places.end() || !table->second) return std::nullopt;
+    const NameOccurrences& occurrences = *table->second;
+    const auto here = occurrences.find(place.path);
+    if (here == occurrences.end()) return std::nullopt;
+    const int32_t first = static_cast<int32_t>(place.token->column) + 1;
+    const int32_t end = first + static_cast<int32_t>(place.token->length);
+    const auto at = std::find_if(here->second.begin(), here->second.end(), [&](const NameOccurrence& o) {
+        return o.line == static_cast<int32_t>(place.line) && o.column >= first && o.column < end;
+    });
+    if (at == here->second.end()) return std::nullopt;
+    NameUses uses;
+    uses.name = at->name;
+    // In the build's order of modules; a module is named once.
+    std::vector<std::string> paths = facts->modules;
+    if (std::find(paths.begin(), paths.end(), place.path) == paths.end()) paths.push_back(place.path);
+    for (const std::string& path : paths) {
+        const auto module = occurrences.find(path);
+        if (module == occurrences.end()) continue;
+        const std::shared_ptr<const ScannedModule> scan = workspace.Scan(path);
+        if (!scan) continue;
+        for (const NameOccurrence& o : module->second) {
+            if (o.name != uses.name) continue;
+            SourceToken token;
+            token.line = static_cast<uint32_t>(o.line);
+            token.column = static_cast<uint32_t>(o.column - 1);
+            token.length = static_cast<uint32_t>(o.endColumn - o.column);
+            uses.places.push_back({scan, token, o.definition});
+            if (o.definition && !uses.definition) uses.definition = uses.places.back();
+        }
+    }
+    if (!uses.definition) return std::nullopt;
+    return uses;
+}
+
+// Whether the build noted a name at the token.
+bool BuildNoted(const NameOccurrences& occurrences, const std::string& path, const SourceToken& token) {
+    const auto module = occurrences.find(path);
+    if (module == occurrences.end()) return false;
+    return std::any_of(module->second.begin(), module->second.end(), [&](const NameOccurrence& o) {
+        return o.line == static_cast<int32_t>(token.line) && o.column > static_cast<int32_t>(token.column) &&
+               o.column <= static_cast<int32_t>(token.column + token.length);
+    });
+}
+
+// The name at a place from the text scan of its scope.
+std::optional<NameUses> ScannedUsesAt(Workspace& workspace, const NameAt& at) {
+    if (!at.definition) return std::nullopt;
+    const std::shared_ptr<const ScannedModule> module = workspace.Scan(at.definition->path);
+    if (!module) return std::nullopt;
+    NameUses uses;
+    uses.name = at.name;
+    uses.definition = NameToken{module, at.definition->token, true};
+    ForEachUse(workspace, at, [&](const std::shared_ptr<const ScannedModule>& m, const SourceToken& token) {
+        uses.places.push_back({m, token, token.definition});
+    });
+    return uses;
+}
+
+// The name at a place as the last build read it, or, where that build did
+// not read it, as the scan reads it.
+std::optional<NameUses> UsesAt(Workspace& workspace, const Place& place, const std::optional<NameAt>& scanned) {
+    if (!place.token || place.token->kind != TokenKind::Name) return std::nullopt;
+    std::optional<NameUses> built = BuiltUsesAt(workspace, place);
+    if (!built) return scanned ? ScannedUsesAt(workspace, *scanned) : std::nullopt;
+    // The build notes the names of operands and definitions; a token that
+    // it noted no name at (a pointer's own name in get_adr, say) is taken
+    // as the scan reads it.
+    if (scanned && scanned->definitions.count(built->name)) {
+        const BuildFacts* facts = workspace.FactsOf(place.path);
+        const NameOccurrences& occurrences = *facts->places.at(place.path);
+        NameAt same = *scanned;
+        same.name = built->name;
+        ForEachUse(workspace, same, [&](const std::shared_ptr<const ScannedModule>& m, const SourceToken& token) {
+            if (!BuildNoted(occurrences, m->path, token)) built->places.push_back({m, token, token.definition});
+        });
+    }
+    return built;
 }
 
 const NameFacts* FactsOfName(Workspace& workspace, const std::string& path, const std::string& name) {
@@ -96,8 +198,9 @@ const NameFacts* FactsOfName(Workspace& workspace, const std::string& path, cons
     return found == names->second->end() ? nullptr : &found->second;
 }
 
-// Why a text cannot be the new name of a symbol, or nothing.
-std::optional<std::string> RenameProblem(const std::string& name, const NameAt& at) {
+// Why a text cannot be the new name of `current`, or nothing.
+template <typename IsDefined>
+std::optional<std::string> RenameProblem(const std::string& name, const std::string& current, IsDefined isDefined) {
     if (name.empty()) return "a name cannot be empty";
     for (char c : name) {
         if (static_cast<unsigned char>(c) <= ' ' || std::string_view(" $(),;#:\"@").find(c) != std::string_view::npos) {
@@ -108,7 +211,7 @@ std::optional<std::string> RenameProblem(const std::string& name, const NameAt& 
     if (RegisterNumber(name) >= 0) return "'" + name + "' is a register";
     if (FindMnemonic(name) != kEndMarkerIndex) return "'" + name + "' is a mnemonic";
     if (FindKeyword(name) != kNoKeyword || name == "default" || name == "shared") return "'" + name + "' is a keyword";
-    if (at.definitions.count(name) && name != at.name) return "'" + name + "' names another symbol";
+    if (name != current && isDefined(name)) return "'" + name + "' names another symbol";
     return std::nullopt;
 }
 
@@ -183,56 +286,75 @@ Json Server::Hover(const Json& params) {
 Json Server::Definition(const Json& params) {
     const std::optional<Place> place = PlaceOf(workspace_, params, units_);
     if (!place) return nullptr;
-    const std::optional<NameAt> at = NameAtPlace(workspace_, *place);
-    if (!at || !at->definition) return nullptr;
-    const std::shared_ptr<const ScannedModule> module = workspace_.Scan(at->definition->path);
-    if (!module) return nullptr;
-    return LocationJson(*module, at->definition->token, units_);
+    const std::optional<NameUses> uses = UsesAt(workspace_, *place, NameAtPlace(workspace_, *place));
+    if (!uses) return nullptr;
+    return LocationJson(*uses->definition->module, uses->definition->token, units_);
 }
 
 Json Server::References(const Json& params) {
     const std::optional<Place> place = PlaceOf(workspace_, params, units_);
     if (!place) return nullptr;
-    const std::optional<NameAt> at = NameAtPlace(workspace_, *place);
-    if (!at || !at->definition) return Json::array();
+    const std::optional<NameUses> uses = UsesAt(workspace_, *place, NameAtPlace(workspace_, *place));
+    if (!uses) return Json::array();
     bool withDeclaration = true;
     if (params.contains("context") && params["context"].is_object()) {
         withDeclaration = params["context"].value("includeDeclaration", true);
     }
     Json locations = Json::array();
-    ForEachUse(workspace_, *at, withDeclaration, [&](const ScannedModule& module, const SourceToken& token) {
-        locations.push_back(LocationJson(module, token, units_));
-    });
+    for (const NameToken& use : uses->places) {
+        if (withDeclaration || !use.definition) locations.push_back(LocationJson(*use.module, use.token, units_));
+    }
     return locations;
+}
+
+Json Server::DocumentHighlight(const Json& params) {
+    const std::optional<Place> place = PlaceOf(workspace_, params, units_);
+    if (!place) return nullptr;
+    const std::optional<NameUses> uses = UsesAt(workspace_, *place, NameAtPlace(workspace_, *place));
+    Json highlights = Json::array();
+    if (!uses) return highlights;
+    for (const NameToken& use : uses->places) {
+        if (use.module->path != place->path) continue;
+        // Write where the name is defined, Read where it is used.
+        highlights.push_back({{"range", TokenRange(*use.module, use.token, units_)}, {"kind", use.definition ? 3 : 2}});
+    }
+    return highlights;
 }
 
 Json Server::PrepareRename(const Json& params) {
     const std::optional<Place> place = PlaceOf(workspace_, params, units_);
     if (!place) return nullptr;
-    const std::optional<NameAt> at = NameAtPlace(workspace_, *place);
-    if (!at || !at->definition) throw RequestRefused("only a constant, label or variable can be renamed");
-    SourceToken cut = *place->token;
-    const std::string_view text = TokenText(place->module->Line(place->line), cut);
-    if (text.substr(0, at->name.size()) != at->name) return nullptr;
-    cut.length = static_cast<uint32_t>(at->name.size());
-    return Json{{"range", TokenRange(*place->module, cut, units_)}, {"placeholder", at->name}};
+    const std::optional<NameUses> uses = UsesAt(workspace_, *place, NameAtPlace(workspace_, *place));
+    if (!uses) throw RequestRefused("only a constant, label or variable can be renamed");
+    for (const NameToken& use : uses->places) {
+        if (use.module->path == place->path && use.token.line == place->line &&
+            use.token.column >= place->token->column && use.token.column < place->token->column + place->token->length) {
+            return Json{{"range", TokenRange(*place->module, use.token, units_)}, {"placeholder", uses->name}};
+        }
+    }
+    return nullptr;
 }
 
 Json Server::Rename(const Json& params) {
     const std::string newName = StringMember(params, "newName");
     const std::optional<Place> place = PlaceOf(workspace_, params, units_);
     if (!place) return nullptr;
-    const std::optional<NameAt> at = NameAtPlace(workspace_, *place);
-    if (!at || !at->definition) throw RequestRefused("only a constant, label or variable can be renamed");
-    if (const std::optional<std::string> problem = RenameProblem(newName, *at)) {
-        throw RequestRefused("cannot rename " + at->name + ": " + *problem);
+    const std::optional<NameAt> scanned = NameAtPlace(workspace_, *place);
+    const std::optional<NameUses> uses = UsesAt(workspace_, *place, scanned);
+    if (!uses) throw RequestRefused("only a constant, label or variable can be renamed");
+    // A name that either the build or the scan knows is taken.
+    const auto isDefined = [&](const std::string& name) {
+        return (scanned && scanned->definitions.count(name)) || FactsOfName(workspace_, place->path, name);
+    };
+    if (const std::optional<std::string> problem = RenameProblem(newName, uses->name, isDefined)) {
+        throw RequestRefused("cannot rename " + uses->name + ": " + *problem);
     }
     Json changes = Json::object();
-    ForEachUse(workspace_, *at, true, [&](const ScannedModule& module, const SourceToken& token) {
-        const Document* open = workspace_.Documents().FindByPath(module.path);
-        const std::string uri = open ? open->uri : UriOfPath(module.path);
-        changes[uri].push_back({{"range", TokenRange(module, token, units_)}, {"newText", newName}});
-    });
+    for (const NameToken& use : uses->places) {
+        const Document* open = workspace_.Documents().FindByPath(use.module->path);
+        const std::string uri = open ? open->uri : UriOfPath(use.module->path);
+        changes[uri].push_back({{"range", TokenRange(*use.module, use.token, units_)}, {"newText", newName}});
+    }
     return Json{{"changes", std::move(changes)}};
 }
 

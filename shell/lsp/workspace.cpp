@@ -73,7 +73,9 @@ void Workspace::ListsChanged() {
 std::vector<std::string> Workspace::Refresh() {
     std::vector<std::string> built(dirty_.begin(), dirty_.end());
     dirty_.clear();
-    for (const std::string& input : built) facts_[input] = analysis_->Analyse(input, documents_);
+    for (const std::string& input : built) {
+        facts_[input] = analysis_->Analyse(input, documents_, placesWanted_.count(input) > 0);
+    }
     return built;
 }
 
@@ -96,6 +98,15 @@ std::string Workspace::InputOf(const std::string& modulePath) {
 }
 
 const BuildFacts* Workspace::FactsOf(const std::string& modulePath) { return FactsOfInput(InputOf(modulePath)); }
+
+const BuildFacts* Workspace::FactsWithPlaces(const std::string& modulePath) {
+    const std::string input = InputOf(modulePath);
+    placesWanted_.insert(input);
+    const auto found = facts_.find(input);
+    if (found == facts_.end()) return nullptr;
+    if (!found->second.withPlaces) found->second = analysis_->Analyse(input, documents_, true);
+    return &found->second;
+}
 
 const BuildFacts* Workspace::FactsOfInput(const std::string& inputPath) const {
     const auto found = facts_.find(inputPath);

@@ -52,6 +52,9 @@ public:
     // The source or list whose build the module is part of.
     std::string InputOf(const std::string& modulePath);
     const BuildFacts* FactsOf(const std::string& modulePath);
+    // As FactsOf, with the places of the names: the build is analysed again
+    // when its last analysis did not keep them, and keeps them from then on.
+    const BuildFacts* FactsWithPlaces(const std::string& modulePath);
     const BuildFacts* FactsOfInput(const std::string& inputPath) const;
     // Every build analysed so far.
     std::vector<const BuildFacts*> AllFacts() const;
@@ -72,6 +75,8 @@ private:
     std::map<std::string, std::string> inputOf_;
     std::set<std::string> dirty_;
     std::map<std::string, BuildFacts> facts_;
+    // The builds asked about their names' places.
+    std::set<std::string> placesWanted_;
     // Scans of modules by path, kept while their text is unchanged.
     std::map<std::string, std::shared_ptr<const ScannedModule>> scans_;
 };

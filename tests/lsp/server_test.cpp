@@ -2,9 +2,12 @@
 // publishes and how it answers about names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "lsp/lsp_session.h"
+#include "shell/lsp/analysis.h"
 #include "shell/lsp/file_uri.h"
 #include "support/test_support.h"
 
@@ -307,4 +310,129 @@ TEST(LspServer, AnswersAboutADocumentThatCannotBeRead) {
 }
 
 }  // namespace
+
+// A project whose module 1 uses, in a get_adr and in halves, labels that
+// module 2 defines.
+struct PointerProject {
+    ScratchDir dir;
+    std::string a = lsp::NormalPath(dir.Write("a.vexa",
+                                              "code_start 80010000\n"
+                                              "dword ptr 0;\n"
+                                              "get_adr ptr target;\n"
+                                              "    LUI t0, far_hi\n"
+                                              "    ORI t0, t0, far_lo\n"
+                                              "    J target\n"
+                                              "    NOOP\n"));
+    std::string b = lsp::NormalPath(dir.Write("b.vexa",
+                                              "target:\n"
+                                              "    NOOP\n"
+                                              "far:\n"
+                                              "    RET\n"
+                                              "    NOOP\n"));
+    std::string list = lsp::NormalPath(dir.Write("g.prj", "a.vexa\nb.vexa\n"));
+};
+
+TEST(LspAnalysis, HoldsEachNamesDefinitionAndReferencesInItsModulesLines) {
+    PointerProject p;
+    lsp::DocumentStore documents;
+    const lsp::BuildFacts facts = lsp::MakeDriverAnalysis()->Analyse(p.list, documents, true);
+    ASSERT_TRUE(facts.passed);
+    ASSERT_EQ(facts.places.count(p.a), 1u);
+    // The modules share one table, and so its places.
+    EXPECT_EQ(facts.places.at(p.a), facts.places.at(p.b));
+    const lsp::NameOccurrences& places = *facts.places.at(p.a);
+    using Row = std::tuple<int32_t, int32_t, int32_t, std::string, bool>;
+    const auto rows = [&](const std::string& path) {
+        std::vector<Row> out;
+        for (const lsp::NameOccurrence& o : places.at(path)) out.emplace_back(o.line, o.column, o.endColumn, o.name, o.definition);
+        return out;
+    };
+    EXPECT_EQ(rows(p.a), (std::vector<Row>{{1, 7, 10, "ptr", true},
+                                           {2, 13, 19, "target", false},
+                                           {3, 13, 16, "far", false},
+                                           {4, 17, 20, "far", false},
+                                           {5, 7, 13, "target", false}}));
+    EXPECT_EQ(rows(p.b), (std::vector<Row>{{0, 1, 7, "target", true}, {2, 1, 4, "far", true}}));
+
+    // A build that stops in module 2 leaves no places to read.
+    lsp::DocumentStore broken;
+    const lsp::BuildFacts failed = [&] {
+        p.dir.Write("b.vexa", "target:\n    NOOPX\nfar:\n    RET\n    NOOP\n");
+        return lsp::MakeDriverAnalysis()->Analyse(p.list, broken, true);
+    }();
+    EXPECT_FALSE(failed.passed);
+    EXPECT_TRUE(failed.places.empty());
+}
+
+std::vector<std::tuple<std::string, unsigned, unsigned>> Locations(const Json& locations) {
+    std::vector<std::tuple<std::string, unsigned, unsigned>> out;
+    for (const Json& l : locations) {
+        out.emplace_back(l["uri"], l["range"]["start"]["line"], l["range"]["start"]["character"]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(LspServer, NamesAsTheBuildReadThemAndAsTheScanReadsThemWhileItFails) {
+    PointerProject p;
+    const std::string a = lsp::UriOfPath(p.a);
+    const std::string b = lsp::UriOfPath(p.b);
+    using Places = std::vector<std::tuple<std::string, unsigned, unsigned>>;
+    const Places target = {{a, 2, 12}, {a, 5, 6}, {b, 0, 0}};
+    const Places far = {{a, 3, 12}, {a, 4, 16}, {b, 2, 0}};
+    struct Case {
+        const char* what;
+        std::string path;
+        unsigned line, character;
+        std::tuple<std::string, unsigned, unsigned> definition;
+        Places references;
+    };
+    const std::vector<Case> cases = {
+        {"get_adr target", p.a, 2, 14, {b, 0, 0}, target},
+        {"_hi of a label of module 2", p.a, 3, 13, {b, 2, 0}, far},
+        {"_lo of a label of module 2", p.a, 4, 17, {b, 2, 0}, far},
+        {"jump target", p.a, 5, 8, {b, 0, 0}, target},
+        {"the definition", p.b, 2, 1, {b, 2, 0}, far},
+        {"the pointer", p.a, 2, 9, {a, 1, 6}, Places{{a, 1, 6}, {a, 2, 8}}},
+    };
+    // The same answers from the build's table and, with module 2 broken, from the scan.
+    for (const bool broken : {false, true}) {
+        LspSession s;
+        s.Open(p.a, ReadFile(p.a));
+        if (broken) s.Open(p.b, "target:\n    NOOPX\nfar:\n    RET\n    NOOP\n");
+        s.Idle();
+        if (broken) {
+            ASSERT_FALSE(s.Published(p.b).back()["diagnostics"].empty());
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (broken ? ", broken" : ""));
+            const Json definition = s.Request("textDocument/definition", LspSession::At(c.path, c.line, c.character))["result"];
+            EXPECT_EQ(Locations(Json::array({definition})), Places{c.definition});
+            EXPECT_EQ(Locations(s.Request("textDocument/references", LspSession::At(c.path, c.line, c.character))["result"]),
+                      c.references);
+            Json params = LspSession::At(c.path, c.line, c.character);
+            params["newName"] = "renamed";
+            Places edits;
+            const Json rename = s.Request("textDocument/rename", params);
+            ASSERT_TRUE(rename.contains("result")) << rename.dump();
+            for (const auto& [uri, changes] : rename["result"]["changes"].items()) {
+                for (const Json& change : changes) {
+                    EXPECT_EQ(change["newText"], "renamed");
+                    edits.emplace_back(uri, change["range"]["start"]["line"], change["range"]["start"]["character"]);
+                }
+            }
+            std::sort(edits.begin(), edits.end());
+            EXPECT_EQ(edits, c.references);
+        }
+        // Highlights in the document asked about: the definition is written, the uses read.
+        const Json highlights = s.Request("textDocument/documentHighlight", LspSession::At(p.a, 5, 8))["result"];
+        ASSERT_EQ(highlights.size(), 2u);
+        for (const Json& h : highlights) EXPECT_EQ(h["kind"], 2);
+        const Json own = s.Request("textDocument/documentHighlight", LspSession::At(p.b, 2, 1))["result"];
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0]["kind"], 3);
+        EXPECT_EQ(own[0]["range"]["end"]["character"], 3);
+    }
+}
+
 }  // namespace vexa::test
