@@ -1,8 +1,7 @@
 // How each pseudo-instruction fills the fields of its word from its
-// operands, as data that both operand readers follow: the build's operand
-// rules and the direct reading of lines of registers and numbers. LI, LA and
-// SUBI read their operands by rules of their own; SZB, SZH and SZW are read
-// as stores.
+// operands, as data that the operand rules follow, for the passes as for the
+// lines encoded when a module is read. LI, LA and SUBI read their operands by
+// rules of their own; SZB, SZH and SZW are read as stores.
 #pragma once
 
 #include <array>
