@@ -115,7 +115,7 @@ ExeTarget BeginExeInsert(BuildRun& run, std::string_view outputPath,
     for (const PatchRecord& patch : a.patches) {
         if (PlainAddress(patch.address) < load) run.Raise(&errStruct::directiveError, kPatchBelowLoad, patch.line);
     }
-    return {h, fileSize, headerIndex};
+    return {h, fileSize};
 }
 
 void CheckExeBss(BuildRun& run, const ExeTarget& target, uint64_t offset, uint64_t size) {

@@ -258,7 +258,7 @@ void UpdateSharedArea(BuildRun& run) {
 // Where offset 0 of an insert's file lies: by the header of an EXE, else
 // by the layout.
 uint32_t InsertFileIndex(const Layout& layout, const ExeTarget* exe) {
-    return exe ? exe->fileIndex : layout.fileIndex;
+    return exe ? exe->FileIndex() : layout.fileIndex;
 }
 
 // The patches, the code and the variables of an insert, in the order they
@@ -312,7 +312,7 @@ OutputCounts WriteDiscOutput(BuildRun& run, std::string_view imagePath, const Ou
     if (plan.exe.enabled) {
         const ExeTarget exe = BeginExeInsert(run, imagePath, std::string_view(file).substr(0, kPsxExeHeaderSize),
                                              file.size());
-        counts = CheckInsertLayout(run, exe.fileIndex);
+        counts = CheckInsertLayout(run, exe.FileIndex());
         runs = InsertChunks(run, file.size(), &exe);
     } else {
         counts = CheckInsertLayout(run, a.layout.fileIndex);
@@ -403,7 +403,7 @@ OutputCounts WriteOutput(BuildRun& run, std::string_view outputPath, bool insert
         image.target = OpenTarget(run, outputPath, true);
         const ExeTarget exe = BeginExeInsert(run, outputPath, image.target.ReadStart(kPsxExeHeaderSize),
                                              image.target.Size());
-        counts = CheckInsertLayout(run, exe.fileIndex);
+        counts = CheckInsertLayout(run, exe.FileIndex());
         image.runs = InsertChunks(run, image.target.Size(), &exe);
     } else if (insert) {
         counts = CheckInsertLayout(run, a.layout.fileIndex);
