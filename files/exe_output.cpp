@@ -43,8 +43,7 @@ uint64_t LoadedSize(BuildRun& run, uint32_t tAddr, uint64_t bytes) {
 }
 
 void RequireCodeStart(BuildRun& run) {
-    const BuildResult& a = run.result;
-    if (!a.layout.codeStartGiven) run.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
+    if (!run.result.layout.codeStartGiven) run.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
 }
 
 }  // namespace

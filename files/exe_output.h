@@ -15,7 +15,6 @@
 namespace vexa {
 
 class BuildRun;
-struct BuildResult;
 
 struct ExeOptions {
     bool enabled = false;
