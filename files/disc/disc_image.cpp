@@ -160,8 +160,7 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
     dataPath_ = path_;
     format_ = ImageFormat::Iso;
     if (path.size() >= 4) {
-        std::string extension;
-        for (char c : path.substr(path.size() - 4)) extension.push_back(UpperAscii(c));
+        const std::string extension = UpperAscii(path.substr(path.size() - 4));
         if (extension == ".CUE") format_ = ImageFormat::Cue;
         if (extension == ".BIN") format_ = ImageFormat::RawBin;
     }
