@@ -17,6 +17,7 @@
 #include <set>
 
 #include "files/disc/sector_codes.h"
+#include "files/little_endian.h"
 #include "files/paths.h"
 #include "isa/ascii_case.h"
 
@@ -39,11 +40,6 @@ constexpr uint32_t kRecordFlags = 25;
 constexpr uint8_t kFlagDirectory = 0x02;
 constexpr uint32_t kRecordNameLength = 32;
 constexpr uint32_t kRecordName = 33;
-
-// The little-endian half of a both-byte-order field.
-uint32_t LittleWord(const uint8_t* field) {
-    return field[0] | field[1] << 8 | field[2] << 16 | uint32_t{field[3]} << 24;
-}
 
 // Upper case, '/' separators, one leading '/', no version.
 std::string NormalisedPath(std::string_view path) {
@@ -418,10 +414,10 @@ bool DiscImage::RecordChanges(const DiscEntry& entry, uint32_t size, std::vector
         if (type != kPrimaryDescriptor && type != kSupplementaryDescriptor) continue;
         const auto* root = reinterpret_cast<const uint8_t*>(descriptor.data() + kDescriptorRoot);
         size_t found = 0;
-        if (!PatchTree(LittleWord(root + kRecordExtent), LittleWord(root + kRecordSize), entry, size, patched, found,
-                       reason)) {
-            return false;
-        }
+        // Both-byte-order fields: the little-endian half comes first.
+        const uint32_t rootLsn = ReadLittleEndian32(root + kRecordExtent);
+        const uint32_t rootSize = ReadLittleEndian32(root + kRecordSize);
+        if (!PatchTree(rootLsn, rootSize, entry, size, patched, found, reason)) return false;
         inPrimary = inPrimary || (type == kPrimaryDescriptor && found > 0);
     }
     if (!inPrimary) {
@@ -458,8 +454,8 @@ bool DiscImage::PatchTree(uint32_t rootLsn, uint32_t rootSize, const DiscEntry& 
                 at = sectorEnd;
                 continue;
             }
-            const uint32_t extent = LittleWord(record + kRecordExtent);
-            const uint32_t dataLength = LittleWord(record + kRecordSize);
+            const uint32_t extent = ReadLittleEndian32(record + kRecordExtent);
+            const uint32_t dataLength = ReadLittleEndian32(record + kRecordSize);
             const bool isDirectory = (record[kRecordFlags] & kFlagDirectory) != 0;
             const bool selfOrParent = record[kRecordNameLength] == 1 && record[kRecordName] <= 1;
             if (isDirectory && !selfOrParent) pending.emplace_back(extent, dataLength);

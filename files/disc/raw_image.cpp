@@ -6,6 +6,7 @@
 
 #include "files/disc/disc_image.h"
 #include "files/disc/sector_codes.h"
+#include "files/little_endian.h"
 
 namespace vexa::disc {
 namespace {
@@ -53,8 +54,9 @@ bool WriteRawImage(const DiscImage& iso, const PieceWriter& write, std::string& 
     if (!iso.ReadData(kFirstDescriptor, 1, pvd, reason)) return false;
     {
         const auto* root = reinterpret_cast<const uint8_t*>(pvd.data() + 156);
-        const uint32_t lsn = root[2] | root[3] << 8 | root[4] << 16 | uint32_t{root[5]} << 24;
-        const uint32_t size = root[10] | root[11] << 8 | root[12] << 16 | uint32_t{root[13]} << 24;
+        // Both-byte-order fields: the little-endian half comes first.
+        const uint32_t lsn = ReadLittleEndian32(root + 2);
+        const uint32_t size = ReadLittleEndian32(root + 10);
         if (size != 0) last.insert(lsn + (size + kUserDataSize - 1) / kUserDataSize - 1);
     }
     // A run of sectors is read and written at a time; both buffers are kept
