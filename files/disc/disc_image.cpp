@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "files/disc/iso_layout.h"
 #include "files/disc/sector_codes.h"
 #include "files/little_endian.h"
 #include "files/paths.h"
@@ -25,21 +26,8 @@ namespace vexa::disc {
 namespace {
 
 constexpr uint32_t kIsoSectorSize = kUserDataSize;
-// Volume descriptors from sector 16 on: their types, and where the root's
-// directory record lies in a primary or supplementary one.
-constexpr uint32_t kFirstDescriptor = 16;
+// The most volume descriptors looked at before giving up on a terminator.
 constexpr uint32_t kMaxDescriptors = 64;
-constexpr uint8_t kPrimaryDescriptor = 1;
-constexpr uint8_t kSupplementaryDescriptor = 2;
-constexpr uint8_t kTerminatorDescriptor = 255;
-constexpr uint32_t kDescriptorRoot = 156;
-// Offsets in an ISO 9660 directory record.
-constexpr uint32_t kRecordExtent = 2;
-constexpr uint32_t kRecordSize = 10;
-constexpr uint32_t kRecordFlags = 25;
-constexpr uint8_t kFlagDirectory = 0x02;
-constexpr uint32_t kRecordNameLength = 32;
-constexpr uint32_t kRecordName = 33;
 
 // Upper case, '/' separators, one leading '/', no version.
 std::string NormalisedPath(std::string_view path) {
