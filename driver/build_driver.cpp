@@ -23,9 +23,7 @@ struct DriverBuild {
 bool HasExtension(std::string_view path, std::string_view upperExtension) {
     size_t dot = path.rfind('.');
     if (dot == std::string_view::npos) return false;
-    std::string_view extension = path.substr(dot + 1);
-    if (extension.size() != upperExtension.size()) return false;
-    return UpperAscii(extension) == upperExtension;
+    return UpperAscii(path.substr(dot + 1)) == upperExtension;
 }
 
 BuildMode ModeOf(std::string_view inputPath) {

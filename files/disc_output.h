@@ -12,7 +12,6 @@
 namespace vexa {
 
 class BuildRun;
-struct BuildResult;
 
 struct DiscOptions {
     bool enabled = false;

@@ -43,8 +43,7 @@ uint64_t LoadedSize(BuildRun& run, uint32_t tAddr, uint64_t bytes) {
 }
 
 void RequireCodeStart(BuildRun& run) {
-    const BuildResult& a = run.result;
-    if (!a.layout.codeStartGiven) run.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
+    if (!run.result.layout.codeStartGiven) run.RaiseNoLine(&errStruct::directiveError, kNoCodeStart);
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ ExeTarget BeginExeInsert(BuildRun& run, std::string_view outputPath,
     for (const PatchRecord& patch : a.patches) {
         if (PlainAddress(patch.address) < load) run.Raise(&errStruct::directiveError, kPatchBelowLoad, patch.line);
     }
-    return {h, fileSize, headerIndex};
+    return {h, fileSize};
 }
 
 void CheckExeBss(BuildRun& run, const ExeTarget& target, uint64_t offset, uint64_t size) {

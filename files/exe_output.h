@@ -15,7 +15,6 @@
 namespace vexa {
 
 class BuildRun;
-struct BuildResult;
 
 struct ExeOptions {
     bool enabled = false;
@@ -35,7 +34,7 @@ struct ExeTarget {
     PsxExeHeader header;
     uint64_t fileSize = 0;
     // The RAM address that offset 0 of the file stands for, by its header.
-    uint32_t fileIndex = 0;
+    uint32_t FileIndex() const { return PsxExeFileIndex(header.tAddr); }
 };
 
 // Before the layout is checked: checks the header against the file, takes the

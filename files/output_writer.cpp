@@ -258,7 +258,7 @@ void UpdateSharedArea(BuildRun& run) {
 // Where offset 0 of an insert's file lies: by the header of an EXE, else
 // by the layout.
 uint32_t InsertFileIndex(const Layout& layout, const ExeTarget* exe) {
-    return exe ? exe->fileIndex : layout.fileIndex;
+    return exe ? exe->FileIndex() : layout.fileIndex;
 }
 
 // The patches, the code and the variables of an insert, in the order they
@@ -307,17 +307,13 @@ OutputCounts WriteDiscOutput(BuildRun& run, std::string_view imagePath, const Ou
     DiscTarget disc;
     disc.Open(run, imagePath, plan.disc);
     const std::string& file = disc.Bytes();
-    OutputCounts counts;
-    std::vector<Chunk> runs;
+    std::optional<ExeTarget> exe;
     if (plan.exe.enabled) {
-        const ExeTarget exe = BeginExeInsert(run, imagePath, std::string_view(file).substr(0, kPsxExeHeaderSize),
-                                             file.size());
-        counts = CheckInsertLayout(run, exe.fileIndex);
-        runs = InsertChunks(run, file.size(), &exe);
-    } else {
-        counts = CheckInsertLayout(run, a.layout.fileIndex);
-        runs = InsertChunks(run, file.size(), nullptr);
+        exe = BeginExeInsert(run, imagePath, std::string_view(file).substr(0, kPsxExeHeaderSize), file.size());
     }
+    const ExeTarget* into = exe ? &*exe : nullptr;
+    const OutputCounts counts = CheckInsertLayout(run, InsertFileIndex(a.layout, into));
+    const std::vector<Chunk> runs = InsertChunks(run, file.size(), into);
     const std::string bytes = ApplyRuns(file, runs);
     disc.CheckRoom(run, bytes.size());
     // Only for the checks against the other files: the image is locked by
@@ -403,7 +399,7 @@ OutputCounts WriteOutput(BuildRun& run, std::string_view outputPath, bool insert
         image.target = OpenTarget(run, outputPath, true);
         const ExeTarget exe = BeginExeInsert(run, outputPath, image.target.ReadStart(kPsxExeHeaderSize),
                                              image.target.Size());
-        counts = CheckInsertLayout(run, exe.fileIndex);
+        counts = CheckInsertLayout(run, exe.FileIndex());
         image.runs = InsertChunks(run, image.target.Size(), &exe);
     } else if (insert) {
         counts = CheckInsertLayout(run, a.layout.fileIndex);
@@ -451,6 +447,5 @@ void OpenPacketOutput(BuildRun& run, std::string_view outputPath, const OutputPl
 OutputCounts WritePacketModule(BuildRun& run, std::string_view outputPath, const OutputPlan& plan) {
     return WriteOutput(run, outputPath, true, plan);
 }
-
 
 }  // namespace vexa

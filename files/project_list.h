@@ -10,7 +10,6 @@
 namespace vexa {
 
 class BuildRun;
-struct BuildResult;
 
 // The list's own exception type, thrown as a pointer to the list's field.
 struct errPrjManager {

@@ -16,7 +16,9 @@
 #include <memory>
 #include <set>
 
+#include "files/disc/iso_layout.h"
 #include "files/disc/sector_codes.h"
+#include "files/little_endian.h"
 #include "files/paths.h"
 #include "isa/ascii_case.h"
 
@@ -24,26 +26,8 @@ namespace vexa::disc {
 namespace {
 
 constexpr uint32_t kIsoSectorSize = kUserDataSize;
-// Volume descriptors from sector 16 on: their types, and where the root's
-// directory record lies in a primary or supplementary one.
-constexpr uint32_t kFirstDescriptor = 16;
+// The most volume descriptors looked at before giving up on a terminator.
 constexpr uint32_t kMaxDescriptors = 64;
-constexpr uint8_t kPrimaryDescriptor = 1;
-constexpr uint8_t kSupplementaryDescriptor = 2;
-constexpr uint8_t kTerminatorDescriptor = 255;
-constexpr uint32_t kDescriptorRoot = 156;
-// Offsets in an ISO 9660 directory record.
-constexpr uint32_t kRecordExtent = 2;
-constexpr uint32_t kRecordSize = 10;
-constexpr uint32_t kRecordFlags = 25;
-constexpr uint8_t kFlagDirectory = 0x02;
-constexpr uint32_t kRecordNameLength = 32;
-constexpr uint32_t kRecordName = 33;
-
-// The little-endian half of a both-byte-order field.
-uint32_t LittleWord(const uint8_t* field) {
-    return field[0] | field[1] << 8 | field[2] << 16 | uint32_t{field[3]} << 24;
-}
 
 // Upper case, '/' separators, one leading '/', no version.
 std::string NormalisedPath(std::string_view path) {
@@ -160,8 +144,7 @@ bool DiscImage::Open(std::string_view path, bool forWriting, std::string& reason
     dataPath_ = path_;
     format_ = ImageFormat::Iso;
     if (path.size() >= 4) {
-        std::string extension;
-        for (char c : path.substr(path.size() - 4)) extension.push_back(UpperAscii(c));
+        const std::string extension = UpperAscii(path.substr(path.size() - 4));
         if (extension == ".CUE") format_ = ImageFormat::Cue;
         if (extension == ".BIN") format_ = ImageFormat::RawBin;
     }
@@ -419,10 +402,10 @@ bool DiscImage::RecordChanges(const DiscEntry& entry, uint32_t size, std::vector
         if (type != kPrimaryDescriptor && type != kSupplementaryDescriptor) continue;
         const auto* root = reinterpret_cast<const uint8_t*>(descriptor.data() + kDescriptorRoot);
         size_t found = 0;
-        if (!PatchTree(LittleWord(root + kRecordExtent), LittleWord(root + kRecordSize), entry, size, patched, found,
-                       reason)) {
-            return false;
-        }
+        // Both-byte-order fields: the little-endian half comes first.
+        const uint32_t rootLsn = ReadLittleEndian32(root + kRecordExtent);
+        const uint32_t rootSize = ReadLittleEndian32(root + kRecordSize);
+        if (!PatchTree(rootLsn, rootSize, entry, size, patched, found, reason)) return false;
         inPrimary = inPrimary || (type == kPrimaryDescriptor && found > 0);
     }
     if (!inPrimary) {
@@ -459,8 +442,8 @@ bool DiscImage::PatchTree(uint32_t rootLsn, uint32_t rootSize, const DiscEntry& 
                 at = sectorEnd;
                 continue;
             }
-            const uint32_t extent = LittleWord(record + kRecordExtent);
-            const uint32_t dataLength = LittleWord(record + kRecordSize);
+            const uint32_t extent = ReadLittleEndian32(record + kRecordExtent);
+            const uint32_t dataLength = ReadLittleEndian32(record + kRecordSize);
             const bool isDirectory = (record[kRecordFlags] & kFlagDirectory) != 0;
             const bool selfOrParent = record[kRecordNameLength] == 1 && record[kRecordName] <= 1;
             if (isDirectory && !selfOrParent) pending.emplace_back(extent, dataLength);

@@ -5,13 +5,12 @@
 #include <set>
 
 #include "files/disc/disc_image.h"
+#include "files/disc/iso_layout.h"
 #include "files/disc/sector_codes.h"
+#include "files/little_endian.h"
 
 namespace vexa::disc {
 namespace {
-
-constexpr uint32_t kFirstDescriptor = 16;
-constexpr uint8_t kTerminatorType = 255;
 
 // The LSNs of the last sectors of the files, the directories and the volume
 // descriptor set.
@@ -29,7 +28,7 @@ std::set<uint32_t> LastSectors(const DiscImage& iso, std::string& reason, bool& 
             break;
         }
         if (descriptor.compare(1, 5, "CD001") != 0) break;
-        if (static_cast<uint8_t>(descriptor[0]) == kTerminatorType) {
+        if (static_cast<uint8_t>(descriptor[0]) == kTerminatorDescriptor) {
             last.insert(lsn);
             break;
         }
@@ -52,9 +51,10 @@ bool WriteRawImage(const DiscImage& iso, const PieceWriter& write, std::string& 
     std::string pvd;
     if (!iso.ReadData(kFirstDescriptor, 1, pvd, reason)) return false;
     {
-        const auto* root = reinterpret_cast<const uint8_t*>(pvd.data() + 156);
-        const uint32_t lsn = root[2] | root[3] << 8 | root[4] << 16 | uint32_t{root[5]} << 24;
-        const uint32_t size = root[10] | root[11] << 8 | root[12] << 16 | uint32_t{root[13]} << 24;
+        const auto* root = reinterpret_cast<const uint8_t*>(pvd.data() + kDescriptorRoot);
+        // Both-byte-order fields: the little-endian half comes first.
+        const uint32_t lsn = ReadLittleEndian32(root + kRecordExtent);
+        const uint32_t size = ReadLittleEndian32(root + kRecordSize);
         if (size != 0) last.insert(lsn + (size + kUserDataSize - 1) / kUserDataSize - 1);
     }
     // A run of sectors is read and written at a time; both buffers are kept

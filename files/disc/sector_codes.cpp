@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 
+#include "files/little_endian.h"
+
 namespace vexa::disc {
 namespace {
 
@@ -39,10 +41,6 @@ constexpr Tables MakeTables() {
 }
 
 constexpr Tables kTables = MakeTables();
-
-uint32_t ReadLittle32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 void WriteLittle32(uint8_t* p, uint32_t value) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -131,7 +129,7 @@ bool SectorCodesValid(const uint8_t* sector) {
     std::memcpy(copy, sector, kRawSectorSize);
     const SectorKind kind = KindOf(sector);
     if (kind == SectorKind::Other) return false;
-    if (kind == SectorKind::Mode2Form2 && ReadLittle32(sector + kEdcOffsetForm2) == 0) return true;
+    if (kind == SectorKind::Mode2Form2 && ReadLittleEndian32(sector + kEdcOffsetForm2) == 0) return true;
     FillSectorCodes(copy);
     return std::memcmp(copy, sector, kRawSectorSize) == 0;
 }
