@@ -101,6 +101,7 @@ struct NameUses {
     std::string name;
     std::optional<NameToken> definition;
     std::vector<NameToken> places;  // definitions among them
+    const NameOccurrences* built = nullptr;  // the build's places, when it read the name
 };
 
 // The name at a token as the last build read it, from the places its
@@ -122,6 +123,7 @@ std::optional<NameUses> BuiltUsesAt(Workspace& workspace, const Place& place) {
     if (at == here->second.end()) return std::nullopt;
     NameUses uses;
     uses.name = at->name;
+    uses.built = &occurrences;
     // In the build's order of modules; a module is named once.
     std::vector<std::string> paths = facts->modules;
     if (std::find(paths.begin(), paths.end(), place.path) == paths.end()) paths.push_back(place.path);
@@ -178,8 +180,7 @@ std::optional<NameUses> UsesAt(Workspace& workspace, const Place& place, const s
     // it noted no name at (a pointer's own name in get_adr, say) is taken
     // as the scan reads it.
     if (scanned && scanned->definitions.count(built->name)) {
-        const BuildFacts* facts = workspace.FactsOf(place.path);
-        const NameOccurrences& occurrences = *facts->places.at(place.path);
+        const NameOccurrences& occurrences = *built->built;
         NameAt same = *scanned;
         same.name = built->name;
         ForEachUse(workspace, same, [&](const std::shared_ptr<const ScannedModule>& m, const SourceToken& token) {
