@@ -101,7 +101,20 @@ struct NameUses {
     std::string name;
     std::optional<NameToken> definition;
     std::vector<NameToken> places;  // definitions among them
+    const NameOccurrences* built = nullptr;  // the build's places, when it read the name
 };
+
+// The name the build noted in a token of a module (its first column within
+// the token's), or nothing.
+const NameOccurrence* OccurrenceIn(const NameOccurrences& occurrences, const std::string& path, const SourceToken& token) {
+    const auto module = occurrences.find(path);
+    if (module == occurrences.end()) return nullptr;
+    const auto at = std::find_if(module->second.begin(), module->second.end(), [&](const NameOccurrence& o) {
+        return o.line == static_cast<int32_t>(token.line) && o.column > static_cast<int32_t>(token.column) &&
+               o.column <= static_cast<int32_t>(token.column + token.length);
+    });
+    return at == module->second.end() ? nullptr : &*at;
+}
 
 // The name at a token as the last build read it, from the places its
 // symbol table holds; nothing when the build did not read the token as a
@@ -112,16 +125,11 @@ std::optional<NameUses> BuiltUsesAt(Workspace& workspace, const Place& place) {
     const auto table = facts->places.find(place.path);
     if (table == facts->places.end() || !table->second) return std::nullopt;
     const NameOccurrences& occurrences = *table->second;
-    const auto here = occurrences.find(place.path);
-    if (here == occurrences.end()) return std::nullopt;
-    const int32_t first = static_cast<int32_t>(place.token->column) + 1;
-    const int32_t end = first + static_cast<int32_t>(place.token->length);
-    const auto at = std::find_if(here->second.begin(), here->second.end(), [&](const NameOccurrence& o) {
-        return o.line == static_cast<int32_t>(place.line) && o.column >= first && o.column < end;
-    });
-    if (at == here->second.end()) return std::nullopt;
+    const NameOccurrence* at = OccurrenceIn(occurrences, place.path, *place.token);
+    if (!at) return std::nullopt;
     NameUses uses;
     uses.name = at->name;
+    uses.built = &occurrences;
     // In the build's order of modules; a module is named once.
     std::vector<std::string> paths = facts->modules;
     if (std::find(paths.begin(), paths.end(), place.path) == paths.end()) paths.push_back(place.path);
@@ -142,16 +150,6 @@ std::optional<NameUses> BuiltUsesAt(Workspace& workspace, const Place& place) {
     }
     if (!uses.definition) return std::nullopt;
     return uses;
-}
-
-// Whether the build noted a name at the token.
-bool BuildNoted(const NameOccurrences& occurrences, const std::string& path, const SourceToken& token) {
-    const auto module = occurrences.find(path);
-    if (module == occurrences.end()) return false;
-    return std::any_of(module->second.begin(), module->second.end(), [&](const NameOccurrence& o) {
-        return o.line == static_cast<int32_t>(token.line) && o.column > static_cast<int32_t>(token.column) &&
-               o.column <= static_cast<int32_t>(token.column + token.length);
-    });
 }
 
 // The name at a place from the text scan of its scope.
@@ -178,12 +176,11 @@ std::optional<NameUses> UsesAt(Workspace& workspace, const Place& place, const s
     // it noted no name at (a pointer's own name in get_adr, say) is taken
     // as the scan reads it.
     if (scanned && scanned->definitions.count(built->name)) {
-        const BuildFacts* facts = workspace.FactsOf(place.path);
-        const NameOccurrences& occurrences = *facts->places.at(place.path);
+        const NameOccurrences& occurrences = *built->built;
         NameAt same = *scanned;
         same.name = built->name;
         ForEachUse(workspace, same, [&](const std::shared_ptr<const ScannedModule>& m, const SourceToken& token) {
-            if (!BuildNoted(occurrences, m->path, token)) built->places.push_back({m, token, token.definition});
+            if (!OccurrenceIn(occurrences, m->path, token)) built->places.push_back({m, token, token.definition});
         });
     }
     return built;
