@@ -56,7 +56,7 @@ struct LineParser {
     [[gnu::always_inline]] int32_t Register(std::string_view token, int32_t number) {
         if (number >= 0) return CountRegister(number, env.err, env.line);
         // The first register fault of a line keeps its place.
-        const bool marked = env.err.reg1Error != 0 || env.err.reg2Error != 0 || env.err.reg3Error != 0;
+        const bool marked = HasRegisterMarks(env.err);
         CountRegister(number, env.err, env.line);
         if (!marked) env.MarkAlways(token);
         return number;
