@@ -39,36 +39,48 @@ NameWords WordsOf(std::string_view name) {
     return w;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() > 16) return a == b;
-    const NameWords x = WordsOf(a);
-    const NameWords y = WordsOf(b);
-    return x.first == y.first && x.last == y.last;
-}
-
-}  // namespace
-
-uint32_t SymbolTable::Hash(std::string_view name) {
-    const NameWords w = WordsOf(name);
-    uint64_t h = (w.first ^ (uint64_t{name.size()} << 56)) * 0x9E3779B97F4A7C15ull;
+uint32_t HashOf(const NameWords& w, size_t size) {
+    uint64_t h = (w.first ^ (uint64_t{size} << 56)) * 0x9E3779B97F4A7C15ull;
     h = (h ^ (h >> 29) ^ w.last) * 0xBF58476D1CE4E5B9ull;
     return static_cast<uint32_t>(h >> 32);
 }
 
+// A stored name against a name of the words `w`: the words and the length
+// tell names of up to 16 bytes apart, longer ones are compared whole.
+bool SameName(std::string_view stored, std::string_view name, const NameWords& w) {
+    if (stored.size() != name.size()) return false;
+    if (name.size() > 16) return stored == name;
+    const NameWords x = WordsOf(stored);
+    return x.first == w.first && x.last == w.last;
+}
+
+}  // namespace
+
+uint32_t SymbolTable::Hash(std::string_view name) { return HashOf(WordsOf(name), name.size()); }
+
 size_t SymbolTable::SlotOf(std::string_view name, uint32_t hash) const {
+    const NameWords w = WordsOf(name);
     const size_t mask = entries_.size() - 1;
     size_t slot = hash & mask;
-    while (entries_[slot].Used() && !(entries_[slot].hash == hash && SameName(entries_[slot].name, name))) {
+    while (entries_[slot].Used() && !(entries_[slot].hash == hash && SameName(entries_[slot].name, name, w))) {
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
+// Every operand that names a symbol is looked up here, in each pass that
+// reads it: the name's words are read once, for the hash and the comparison.
 const Symbol* SymbolTable::Find(std::string_view name) const {
     if (count_ == 0) return nullptr;
-    const Entry& e = entries_[SlotOf(name, Hash(name))];
-    return e.Used() ? &e.symbol : nullptr;
+    const NameWords w = WordsOf(name);
+    const uint32_t hash = HashOf(w, name.size());
+    const Entry* const entries = entries_.data();
+    const size_t mask = entries_.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Entry& e = entries[slot];
+        if (!e.Used()) return nullptr;
+        if (e.hash == hash && SameName(e.name, name, w)) return &e.symbol;
+    }
 }
 
 void SymbolTable::Rehash(size_t slots) {
