@@ -97,8 +97,7 @@ void AddressPass(BuildRun& run) {
                 const int32_t column = statement.column + 1;
                 const SourcePlace at{module.StoreLine(statement), column,
                                      column + std::max<int32_t>(static_cast<int32_t>(name.size()), 1)};
-                if (a.LookupSymbol(name)) run.RaiseRedefinition(&errStruct::constantError, 3, at, name);
-                a.DefineLabel(name, here, at);
+                if (!a.DefineNewLabel(name, here, at)) run.RaiseRedefinition(&errStruct::constantError, 3, at, name);
                 ++a.labelCount;
                 continue;
             }

@@ -23,7 +23,7 @@
 
 namespace vexa {
 
-void LoadDelay::Check(const InstructionRecord& rec, errStruct& err, const WordPlace& here) {
+void LoadDelay::CheckAfterLoad(const InstructionRecord& rec, errStruct& err, const WordPlace& here) {
     const InstructionDef& row = InstructionTable[rec.index];
     if (IsLoadStoreRow(row)) {
         const bool load = FindDelayedLoad(row.code);

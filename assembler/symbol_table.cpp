@@ -99,16 +99,29 @@ void SymbolTable::Reserve(size_t count) {
     if (slots != entries_.size()) Rehash(slots);
 }
 
-void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind, const SourcePlace& place) {
+SymbolTable::Entry& SymbolTable::EntryOf(std::string_view name, const SourcePlace& place, bool& added) {
     if ((count_ + 1) * 2 > entries_.size()) Grow();
     const uint32_t hash = Hash(name);
     Entry& e = entries_[SlotOf(name, hash)];
-    if (!e.Used()) {
+    added = !e.Used();
+    if (added) {
         definitions_.push_back(place);
         e = Entry{name, {}, hash, static_cast<uint32_t>(definitions_.size())};
         ++count_;
     }
-    e.symbol = Symbol{value, kind};
+    return e;
+}
+
+void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind, const SourcePlace& place) {
+    bool added = false;
+    EntryOf(name, place, added).symbol = Symbol{value, kind};
+}
+
+bool SymbolTable::DefineNew(std::string_view name, int32_t value, int32_t kind, const SourcePlace& place) {
+    bool added = false;
+    Entry& e = EntryOf(name, place, added);
+    if (added) e.symbol = Symbol{value, kind};
+    return added;
 }
 
 SourcePlace SymbolTable::DefinitionOf(std::string_view name) const {
