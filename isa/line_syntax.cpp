@@ -154,15 +154,24 @@ ResolvedValue ResolveDataValue(const OperandEnv& env, std::string_view text, uin
     return {v.value, v.kind};
 }
 
-LayoutValue ResolveLayoutValue(const OperandEnv& env, const Operand& operand) {
-    if (operand.isNumber && !operand.noDigits) {
-        env.Mark(operand.token);
-        return {static_cast<int32_t>(operand.number), kConstant, false};
-    }
+namespace {
+
+// ResolveLayoutValue for a name, or a number without digits.
+[[gnu::noinline]] LayoutValue ResolveLayoutName(const OperandEnv& env, const Operand& operand) {
     const WholeName whole = FindWhole(env, operand);
     if (const Symbol* s = whole.symbol) return {s->value, s->kind, false};
     const ValueProbe v = ResolveRest(env, operand, whole, {LabelValue::WordIndex, true, true, true});
     return {v.value, v.kind, v.deferred};
+}
+
+}  // namespace
+
+// Nearly every value that the reader resolves is a number: that path is kept
+// apart from the names', so that it saves no registers.
+LayoutValue ResolveLayoutValue(const OperandEnv& env, const Operand& operand) {
+    if (!operand.isNumber || operand.noDigits) return ResolveLayoutName(env, operand);
+    env.Mark(operand.token);
+    return {static_cast<int32_t>(operand.number), kConstant, false};
 }
 
 ProbedValue TryResolveValue(const SymbolLookup& symbols, const Operand& operand) {
