@@ -27,6 +27,19 @@ constexpr std::array<uint8_t, kInstructionCount> kAccessWidth = [] {
     return w;
 }();
 
+// What the search reads of an instruction line, by row: the variable that
+// a load or store names, and the '@' targets of a branch.
+constexpr uint8_t kAccessRow = 1;
+constexpr uint8_t kBranchRow = 2;
+constexpr std::array<uint8_t, kInstructionCount> kSearchedRows = [] {
+    std::array<uint8_t, kInstructionCount> rows{};
+    for (uint32_t i = 0; i < kInstructionCount; ++i) {
+        rows[i] = static_cast<uint8_t>((kAccessWidth[i] != 0 ? kAccessRow : 0) |
+                                       (IsBranchRow(InstructionTable[i]) ? kBranchRow : 0));
+    }
+    return rows;
+}();
+
 // Rows whose first operand is the offset, with no register before it.
 bool OffsetFirst(uint32_t row) { return row == kRowSZB || row == kRowSZH || row == kRowSZW; }
 
@@ -240,14 +253,12 @@ private:
 
     // Only loads and stores, branches and what follows a LUI can warn.
     void InstructionLine(const SourceModule& module, const Statement& statement, const Statement* lui) {
-        const uint32_t row = statement.index;
-        const bool access = row < kInstructionCount && kAccessWidth[row] != 0;
-        const bool branch = row < kInstructionCount && IsBranchRow(InstructionTable[row]);
+        const uint8_t rows = statement.index < kInstructionCount ? kSearchedRows[statement.index] : 0;
         const bool pairs = complete_ && lui != nullptr;
-        if (!access && !branch && !pairs) return;
+        if (rows == 0 && !pairs) return;
         const Instruction current = LineOf(module, statement);
-        if (access) AccessWidth(current);
-        if (branch) AbsoluteTarget(current);
+        if ((rows & kAccessRow) != 0) AccessWidth(current);
+        if ((rows & kBranchRow) != 0) AbsoluteTarget(current);
         if (pairs) HalvesPair(LineOf(module, *lui), current);
     }
 
