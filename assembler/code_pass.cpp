@@ -229,15 +229,16 @@ struct CodeWriter {
         return {module.StoreLine(statement), column, column + std::max<int32_t>(length, 1)};
     }
 
-    void Line(const Statement& statement) {
-        const int32_t line = module.StoreLine(statement);
+    // `env` is the module's, which takes the line, its text and its column.
+    void Line(const Statement& statement, OperandEnv& env) {
         const int32_t word = static_cast<int32_t>(nextWord);
         const std::string_view text = module.TextOf(statement);
         const WordPlace here = PlaceOf(statement);
         ClearLineMarks(err);
         PlaceAtStatement(err, here);
-        const OperandEnv env{a.symbolTable, err,  line,  a.layout.codeStart,
-                             kBuildError,   text, statement.textColumn, options.keepUses ? &uses : nullptr};
+        env.line = module.StoreLine(statement);
+        env.text = text;
+        env.textColumn = statement.textColumn;
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
             InstructionRecord record;
@@ -264,11 +265,12 @@ struct CodeWriter {
     }
 
     void Module() {
+        OperandEnv env{a.symbolTable, err, -1, a.layout.codeStart, kBuildError, {}, 0, options.keepUses ? &uses : nullptr};
         for (const Statement& statement : module.statements) {
             if (statement.kind == StatementKind::Words) {
                 Run(statement);
             } else if (statement.kind == StatementKind::Instruction) {
-                Line(statement);
+                Line(statement, env);
             }
         }
     }
