@@ -69,9 +69,11 @@ size_t SymbolTable::SlotOf(std::string_view name, uint32_t hash) const {
 }
 
 // Every operand that names a symbol is looked up here, in each pass that
-// reads it: the name's words are read once, for the hash and the comparison.
+// reads it. A name of up to 16 bytes, as nearly every one is, is told apart
+// by its words, read once for the hash and the comparison, and calls nothing.
 const Symbol* SymbolTable::Find(std::string_view name) const {
     if (count_ == 0) return nullptr;
+    if (name.size() > 16) return FindLong(name);
     const NameWords w = WordsOf(name);
     const uint32_t hash = HashOf(w, name.size());
     const Entry* const entries = entries_.data();
@@ -79,8 +81,15 @@ const Symbol* SymbolTable::Find(std::string_view name) const {
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Entry& e = entries[slot];
         if (!e.Used()) return nullptr;
-        if (e.hash == hash && SameName(e.name, name, w)) return &e.symbol;
+        if (e.hash != hash || e.name.size() != name.size()) continue;
+        const NameWords x = WordsOf(e.name);
+        if (x.first == w.first && x.last == w.last) return &e.symbol;
     }
+}
+
+const Symbol* SymbolTable::FindLong(std::string_view name) const {
+    const Entry& e = entries_[SlotOf(name, Hash(name))];
+    return e.Used() ? &e.symbol : nullptr;
 }
 
 void SymbolTable::Rehash(size_t slots) {

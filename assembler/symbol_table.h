@@ -50,6 +50,7 @@ private:
     };
     static uint32_t Hash(std::string_view name);
     size_t SlotOf(std::string_view name, uint32_t hash) const;
+    const Symbol* FindLong(std::string_view name) const;
     void Grow();
     void Rehash(size_t slots);
     // The entry of the name, a new one taking `place` when absent; `added` says which.
