@@ -117,12 +117,16 @@ struct WholeName {
     const Symbol* symbol = nullptr;
     bool name = false;
 };
+// Kept apart: few builds note the uses, and the path of those that do not
+// then saves no registers for it.
+[[gnu::noinline]] void NoteWholeUse(const OperandEnv& env, std::string_view name) { env.NoteUse(name); }
+
 WholeName FindWhole(const OperandEnv& env, const Operand& operand) {
     if (operand.isNumber) return {};
     const Symbol* symbol = env.symbols.Find(operand.token);
     if (symbol == nullptr) return {nullptr, true};
     env.Mark(operand.token);
-    env.NoteUse(operand.token);
+    if (env.uses != nullptr) NoteWholeUse(env, operand.token);
     return {symbol, true};
 }
 
@@ -174,12 +178,21 @@ LayoutValue ResolveLayoutValue(const OperandEnv& env, const Operand& operand) {
     return {static_cast<int32_t>(operand.number), kConstant, false};
 }
 
+namespace {
+
+// TryResolveValue for a name that is no symbol as a whole.
+[[gnu::noinline]] ProbedValue TryHalf(const SymbolLookup& symbols, const Operand& operand) {
+    const ValueProbe v = ProbeName(0, HalfOf(symbols, operand), {});
+    return {v.defined, v.value, v.kind, v.suffix != Suffix::None};
+}
+
+}  // namespace
+
 ProbedValue TryResolveValue(const SymbolLookup& symbols, const Operand& operand) {
     if (operand.token.empty()) return {};
     if (operand.isNumber) return {true, static_cast<int32_t>(operand.number), kConstant, false};
     if (const Symbol* s = symbols.Find(operand.token)) return {true, s->value, s->kind, false};
-    const ValueProbe v = ProbeName(0, HalfOf(symbols, operand), {});
-    return {v.defined, v.value, v.kind, v.suffix != Suffix::None};
+    return TryHalf(symbols, operand);
 }
 
 ResolvedValue ResolveBranchValue(const OperandEnv& env, const TypedOperand& target) {
