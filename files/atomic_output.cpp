@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -191,14 +190,17 @@ namespace {
 constexpr uint64_t kCopyStep = uint64_t{1} << 30;
 
 // ".vx" and 16 random hexadecimal digits: short enough beside any name.
+// Written digit by digit: the formatted-output code of the C library would
+// be the largest code a build runs for a single call.
 std::string TemporaryName() {
     uint64_t bits = 0;
     if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
         std::random_device device;
         bits = (uint64_t{device()} << 32) ^ device();
     }
-    char name[20];
-    std::snprintf(name, sizeof name, ".vx%016llx", static_cast<unsigned long long>(bits));
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string name = ".vx";
+    for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(bits >> shift) & 0xF];
     return name;
 }
 
