@@ -89,6 +89,9 @@ void AddressPass(BuildRun& run) {
         size_t made = 0;
         int32_t extra = 0;  // second words of the module's queued lines so far
         int32_t lastQueuedLoad = 0;
+        // The module's; each queued line gives it its line, text and column.
+        OperandEnv env{a.symbolTable, run.err, -1, a.layout.codeStart, kBuildError, {}, 0,
+                       run.options.keepUses ? &module.uses : nullptr};
         for (const AddressStop& stop : module.addressStops) {
             const Statement& statement = module.statements[stop.statement];
             const int32_t here = word + static_cast<int32_t>(stop.wordsBefore) + extra;
@@ -97,19 +100,18 @@ void AddressPass(BuildRun& run) {
                 const int32_t column = statement.column + 1;
                 const SourcePlace at{module.StoreLine(statement), column,
                                      column + std::max<int32_t>(static_cast<int32_t>(name.size()), 1)};
-                if (a.LookupSymbol(name)) run.RaiseRedefinition(&errStruct::constantError, 3, at, name);
-                a.DefineLabel(name, here, at);
+                if (!a.DefineNewLabel(name, here, at)) run.RaiseRedefinition(&errStruct::constantError, 3, at, name);
                 ++a.labelCount;
                 continue;
             }
-            const int32_t line = module.StoreLine(statement);
             halfNamed.Read(module, statement);
             ClearLineMarks(run.err);
             const std::string_view text = module.TextOf(statement);
             run.err.column = statement.column + 1;
             run.err.endColumn = run.err.column + static_cast<int32_t>(InstructionTable[statement.index].name.size());
-            const OperandEnv env{a.symbolTable, run.err, line,         a.layout.codeStart,
-                                 kBuildError,   text,  statement.textColumn, run.options.keepUses ? &module.uses : nullptr};
+            env.line = module.StoreLine(statement);
+            env.text = text;
+            env.textColumn = statement.textColumn;
             InstructionRecord record;
             InstructionRecord lui;
             const bool twoWords = ParseOperands(env, statement.index, text, BuildContext(here, 0), record, lui);

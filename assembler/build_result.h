@@ -69,6 +69,14 @@ struct BuildResult {
     void DefineVariable(std::string_view name, int32_t address, const SourcePlace& at = {}) {
         symbolTable.Define(name, address, kVariable, at);
     }
+    // A label or variable whose name no symbol has yet: false, defining
+    // nothing, when one has.
+    bool DefineNewLabel(std::string_view name, int32_t wordIndex, const SourcePlace& at) {
+        return symbolTable.DefineNew(name, wordIndex, kLabel, at);
+    }
+    bool DefineNewVariable(std::string_view name, int32_t address, const SourcePlace& at) {
+        return symbolTable.DefineNew(name, address, kVariable, at);
+    }
 };
 
 bool IsInPsxRam(uint32_t address);

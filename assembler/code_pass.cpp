@@ -7,6 +7,7 @@
 // the one raised. The symbols are final by then: each module is searched for
 // warnings on the thread that writes its code.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -23,7 +24,7 @@
 
 namespace vexa {
 
-void LoadDelay::Check(const InstructionRecord& rec, errStruct& err, const WordPlace& here) {
+void LoadDelay::CheckAfterLoad(const InstructionRecord& rec, errStruct& err, const WordPlace& here) {
     const InstructionDef& row = InstructionTable[rec.index];
     if (IsLoadStoreRow(row)) {
         const bool load = FindDelayedLoad(row.code);
@@ -75,8 +76,22 @@ void PlaceAtStatement(errStruct& err, const WordPlace& here) {
 
 // A word least significant byte first.
 void StoreWord(char* out, uint32_t word) {
-    for (int b = 0; b < 4; ++b) out[b] = static_cast<char>((word >> (8 * b)) & 0xFF);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &word, 4);
+    } else {
+        for (int b = 0; b < 4; ++b) out[b] = static_cast<char>((word >> (8 * b)) & 0xFF);
+    }
 }
+
+// The rows whose words the hazard search looks at further than their word.
+constexpr uint8_t kStackStepRow = 1;
+constexpr uint8_t kBranchRow = 2;
+constexpr std::array<uint8_t, kInstructionCount> kHazardRows = [] {
+    std::array<uint8_t, kInstructionCount> rows{};
+    for (uint32_t i = 0; i < kInstructionCount; ++i) rows[i] = IsBranchRow(InstructionTable[i]) ? kBranchRow : 0;
+    rows[kRowADDIU] |= kStackStepRow;
+    return rows;
+}();
 
 // One module's words, written at its place in the code.
 struct CodeWriter {
@@ -127,10 +142,12 @@ struct CodeWriter {
             hazards.push_back({moduleLine, kind, value, static_cast<uint16_t>(column - 1),
                                static_cast<uint16_t>(endColumn - column)});
         };
-        if (record.index == kRowADDIU && IsStackStepWord(word) && (word & 7u) != 0) {
+        const uint8_t rows = record.index < kInstructionCount ? kHazardRows[record.index] : 0;
+        if (rows == 0) return;
+        if ((rows & kStackStepRow) != 0 && IsStackStepWord(word) && (word & 7u) != 0) {
             atOperand(HazardKind::StackStep, static_cast<int16_t>(word & 0xFFFFu));
         }
-        if (IsBranchRow(InstructionTable[record.index]) && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
+        if ((rows & kBranchRow) != 0 && (record.op3 < -0x8000 || record.op3 > 0x7FFF)) {
             atOperand(HazardKind::WrappingOffset, record.op3);
         }
     }
@@ -212,15 +229,16 @@ struct CodeWriter {
         return {module.StoreLine(statement), column, column + std::max<int32_t>(length, 1)};
     }
 
-    void Line(const Statement& statement) {
-        const int32_t line = module.StoreLine(statement);
+    // `env` is the module's, which takes the line, its text and its column.
+    void Line(const Statement& statement, OperandEnv& env) {
         const int32_t word = static_cast<int32_t>(nextWord);
         const std::string_view text = module.TextOf(statement);
         const WordPlace here = PlaceOf(statement);
         ClearLineMarks(err);
         PlaceAtStatement(err, here);
-        const OperandEnv env{a.symbolTable, err,  line,  a.layout.codeStart,
-                             kBuildError,   text, statement.textColumn, options.keepUses ? &uses : nullptr};
+        env.line = module.StoreLine(statement);
+        env.text = text;
+        env.textColumn = statement.textColumn;
         if (statement.index == kEndMarkerIndex) env.Raise(&errStruct::instructionError, 1);
         if (!TakesQueuedRecord(statement.index)) {
             InstructionRecord record;
@@ -247,11 +265,12 @@ struct CodeWriter {
     }
 
     void Module() {
+        OperandEnv env{a.symbolTable, err, -1, a.layout.codeStart, kBuildError, {}, 0, options.keepUses ? &uses : nullptr};
         for (const Statement& statement : module.statements) {
             if (statement.kind == StatementKind::Words) {
                 Run(statement);
             } else if (statement.kind == StatementKind::Instruction) {
-                Line(statement);
+                Line(statement, env);
             }
         }
     }

@@ -306,11 +306,13 @@ void PlaceVariables(BuildRun& run, bool final) {
     const bool elsewhere = !a.layout.VariablesFollowCode();
     uint32_t address = final && elsewhere ? a.layout.variablesStart : codeEnd;
     for (const VariableRecord& v : a.variables) {
-        if (!final && a.LookupSymbol(v.name)) {
+        const SourcePlace at{v.line, v.column, v.endColumn};
+        if (final) {
+            a.DefineVariable(v.name, static_cast<int32_t>(address), at);
+        } else if (!a.DefineNewVariable(v.name, static_cast<int32_t>(address), at)) {
             run.err.name.assign(v.name);
-            run.RaiseRedefinition(&errStruct::variableError, 1, {v.line, v.column, v.endColumn}, v.name);
+            run.RaiseRedefinition(&errStruct::variableError, 1, at, v.name);
         }
-        a.DefineVariable(v.name, static_cast<int32_t>(address), {v.line, v.column, v.endColumn});
         address += v.size;
     }
     // Provisional addresses after the code say nothing of where variables

@@ -6,6 +6,7 @@
 
 #include "isa/err_struct.h"
 #include "isa/instruction_record.h"
+#include "isa/instruction_table.h"
 
 namespace vexa {
 
@@ -26,9 +27,20 @@ struct LoadDelay {
     // Marks instructionError 3 in the record when the instruction names the
     // register that the one before it loads; the load is then the error's
     // related place and the register its subject.
-    void Check(const InstructionRecord& record, errStruct& err, const WordPlace& here = {});
+    // Inline for the words that follow no load and load nothing, which most
+    // words are: the next ones are then none too (each call sets and takes them).
+    void Check(const InstructionRecord& record, errStruct& err, const WordPlace& here = {}) {
+        if (loadedRegister == 0 && !IsLoadStoreRow(InstructionTable[record.index])) {
+            load = {};
+            return;
+        }
+        CheckAfterLoad(record, err, here);
+    }
     // Notes the load's place in the record of a fault.
     void MarkLoad(errStruct& err) const;
+
+private:
+    void CheckAfterLoad(const InstructionRecord& record, errStruct& err, const WordPlace& here);
 };
 
 // The register that the word of this record loads with a delay; 0 for none.

@@ -39,34 +39,55 @@ NameWords WordsOf(std::string_view name) {
     return w;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() > 16) return a == b;
-    const NameWords x = WordsOf(a);
-    const NameWords y = WordsOf(b);
-    return x.first == y.first && x.last == y.last;
-}
-
-}  // namespace
-
-uint32_t SymbolTable::Hash(std::string_view name) {
-    const NameWords w = WordsOf(name);
-    uint64_t h = (w.first ^ (uint64_t{name.size()} << 56)) * 0x9E3779B97F4A7C15ull;
+uint32_t HashOf(const NameWords& w, size_t size) {
+    uint64_t h = (w.first ^ (uint64_t{size} << 56)) * 0x9E3779B97F4A7C15ull;
     h = (h ^ (h >> 29) ^ w.last) * 0xBF58476D1CE4E5B9ull;
     return static_cast<uint32_t>(h >> 32);
 }
 
+// A stored name against a name of the words `w`: the words and the length
+// tell names of up to 16 bytes apart, longer ones are compared whole.
+bool SameName(std::string_view stored, std::string_view name, const NameWords& w) {
+    if (stored.size() != name.size()) return false;
+    if (name.size() > 16) return stored == name;
+    const NameWords x = WordsOf(stored);
+    return x.first == w.first && x.last == w.last;
+}
+
+}  // namespace
+
+uint32_t SymbolTable::Hash(std::string_view name) { return HashOf(WordsOf(name), name.size()); }
+
 size_t SymbolTable::SlotOf(std::string_view name, uint32_t hash) const {
+    const NameWords w = WordsOf(name);
     const size_t mask = entries_.size() - 1;
     size_t slot = hash & mask;
-    while (entries_[slot].Used() && !(entries_[slot].hash == hash && SameName(entries_[slot].name, name))) {
+    while (entries_[slot].Used() && !(entries_[slot].hash == hash && SameName(entries_[slot].name, name, w))) {
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
+// Every operand that names a symbol is looked up here, in each pass that
+// reads it. A name of up to 16 bytes, as nearly every one is, is told apart
+// by its words, read once for the hash and the comparison, and calls nothing.
 const Symbol* SymbolTable::Find(std::string_view name) const {
     if (count_ == 0) return nullptr;
+    if (name.size() > 16) return FindLong(name);
+    const NameWords w = WordsOf(name);
+    const uint32_t hash = HashOf(w, name.size());
+    const Entry* const entries = entries_.data();
+    const size_t mask = entries_.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Entry& e = entries[slot];
+        if (!e.Used()) return nullptr;
+        if (e.hash != hash || e.name.size() != name.size()) continue;
+        const NameWords x = WordsOf(e.name);
+        if (x.first == w.first && x.last == w.last) return &e.symbol;
+    }
+}
+
+const Symbol* SymbolTable::FindLong(std::string_view name) const {
     const Entry& e = entries_[SlotOf(name, Hash(name))];
     return e.Used() ? &e.symbol : nullptr;
 }
@@ -87,16 +108,29 @@ void SymbolTable::Reserve(size_t count) {
     if (slots != entries_.size()) Rehash(slots);
 }
 
-void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind, const SourcePlace& place) {
+SymbolTable::Entry& SymbolTable::EntryOf(std::string_view name, const SourcePlace& place, bool& added) {
     if ((count_ + 1) * 2 > entries_.size()) Grow();
     const uint32_t hash = Hash(name);
     Entry& e = entries_[SlotOf(name, hash)];
-    if (!e.Used()) {
+    added = !e.Used();
+    if (added) {
         definitions_.push_back(place);
         e = Entry{name, {}, hash, static_cast<uint32_t>(definitions_.size())};
         ++count_;
     }
-    e.symbol = Symbol{value, kind};
+    return e;
+}
+
+void SymbolTable::Define(std::string_view name, int32_t value, int32_t kind, const SourcePlace& place) {
+    bool added = false;
+    EntryOf(name, place, added).symbol = Symbol{value, kind};
+}
+
+bool SymbolTable::DefineNew(std::string_view name, int32_t value, int32_t kind, const SourcePlace& place) {
+    bool added = false;
+    Entry& e = EntryOf(name, place, added);
+    if (added) e.symbol = Symbol{value, kind};
+    return added;
 }
 
 SourcePlace SymbolTable::DefinitionOf(std::string_view name) const {

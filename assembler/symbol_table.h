@@ -20,6 +20,9 @@ public:
     // Writes the value and kind of the name's entry, creating it when absent;
     // a new entry takes `place` as where the name is defined.
     void Define(std::string_view name, int32_t value, int32_t kind, const SourcePlace& place = {});
+    // Define for a name that must be new: false, with the table as it was,
+    // when the name is defined already.
+    bool DefineNew(std::string_view name, int32_t value, int32_t kind, const SourcePlace& place);
     // Where the name is first defined; line -1 when it is not defined.
     SourcePlace DefinitionOf(std::string_view name) const;
     bool empty() const { return count_ == 0; }
@@ -47,8 +50,11 @@ private:
     };
     static uint32_t Hash(std::string_view name);
     size_t SlotOf(std::string_view name, uint32_t hash) const;
+    const Symbol* FindLong(std::string_view name) const;
     void Grow();
     void Rehash(size_t slots);
+    // The entry of the name, a new one taking `place` when absent; `added` says which.
+    Entry& EntryOf(std::string_view name, const SourcePlace& place, bool& added);
 
     std::vector<Entry> entries_;
     size_t count_ = 0;

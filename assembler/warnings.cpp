@@ -27,6 +27,19 @@ constexpr std::array<uint8_t, kInstructionCount> kAccessWidth = [] {
     return w;
 }();
 
+// What the search reads of an instruction line, by row: the variable that
+// a load or store names, and the '@' targets of a branch.
+constexpr uint8_t kAccessRow = 1;
+constexpr uint8_t kBranchRow = 2;
+constexpr std::array<uint8_t, kInstructionCount> kSearchedRows = [] {
+    std::array<uint8_t, kInstructionCount> rows{};
+    for (uint32_t i = 0; i < kInstructionCount; ++i) {
+        rows[i] = static_cast<uint8_t>((kAccessWidth[i] != 0 ? kAccessRow : 0) |
+                                       (IsBranchRow(InstructionTable[i]) ? kBranchRow : 0));
+    }
+    return rows;
+}();
+
 // Rows whose first operand is the offset, with no register before it.
 bool OffsetFirst(uint32_t row) { return row == kRowSZB || row == kRowSZH || row == kRowSZW; }
 
@@ -87,8 +100,23 @@ public:
         : a_(a), variables_(variables), complete_(complete) {}
 
     void Module(const SourceModule& module) {
-        previous_ = nullptr;
-        for (const Statement& statement : module.statements) Check(module, statement);
+        // The instruction statement before the current one, when it is a LUI
+        // that a half of the current one may pair with.
+        const Statement* lui = nullptr;
+        for (const Statement& statement : module.statements) {
+            switch (statement.kind) {
+                case StatementKind::Label: LabelName(module, statement); continue;
+                case StatementKind::Directive: DirectiveLine(module, statement); continue;
+                case StatementKind::Words:
+                    // Lines of registers and numbers: they name no variable, and
+                    // no half pairs with a LUI across them.
+                    lui = nullptr;
+                    continue;
+                case StatementKind::Instruction: break;
+            }
+            InstructionLine(module, statement, lui);
+            lui = statement.index == kRowLUI ? &statement : nullptr;
+        }
         for (const CodeHazard& h : module.hazards) Hazard(h, ModulePlace(module, h.moduleLine, h.column, h.length));
         // Loads and stores encoded when they were read: only a variable
         // whose name reads as a number can be named by their offsets.
@@ -187,7 +215,8 @@ private:
 
     // A branch to an @ address that is not a word's.
     void AbsoluteTarget(const Instruction& in) {
-        if (!IsBranchRow(InstructionTable[in.row])) return;
+        // Nearly every branch names a label: only a text with an '@' has a token that starts with one.
+        if (in.operands.find('@') == std::string_view::npos) return;
         std::string_view rest = in.operands;
         for (std::string_view token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
             if (token.front() != '@') continue;
@@ -207,36 +236,30 @@ private:
                       " in an operand is that number");
     }
 
-    void Check(const SourceModule& module, const Statement& statement) {
-        const int32_t line = module.StoreLine(statement);
-        switch (statement.kind) {
-            case StatementKind::Label: {
-                const int32_t column = statement.column + 1;
-                const SourcePlace place{line, column, column + static_cast<int32_t>(statement.length)};
-                NameReadsAsNumber(module.TextOf(statement), place, "label");
-                return;
-            }
-            case StatementKind::Directive: {
-                const Instruction directive{statement.index, module.TextOf(statement), line, statement.textColumn};
-                if (statement.index == kConst || statement.index == kFaddr) ConstantNames(directive);
-                if (statement.index == kString) StringEscapes(directive);
-                return;
-            }
-            case StatementKind::Words:
-                // Lines of registers and numbers: they name no variable, and
-                // no half pairs with a LUI across them.
-                previous_ = nullptr;
-                return;
-            case StatementKind::Instruction:
-                break;
-        }
-        const std::string_view text = module.TextOf(statement);
-        const Instruction current{statement.index, text, line, statement.textColumn};
-        if (statement.index < kInstructionCount && kAccessWidth[statement.index] != 0) AccessWidth(current);
-        if (statement.index < kInstructionCount) AbsoluteTarget(current);
-        if (complete_ && previous_ && previous_->row == kRowLUI) HalvesPair(*previous_, current);
-        last_ = current;
-        previous_ = &last_;
+    static Instruction LineOf(const SourceModule& module, const Statement& statement) {
+        return {statement.index, module.TextOf(statement), module.StoreLine(statement), statement.textColumn};
+    }
+
+    void LabelName(const SourceModule& module, const Statement& statement) {
+        const int32_t column = statement.column + 1;
+        const SourcePlace place{module.StoreLine(statement), column, column + static_cast<int32_t>(statement.length)};
+        NameReadsAsNumber(module.TextOf(statement), place, "label");
+    }
+
+    void DirectiveLine(const SourceModule& module, const Statement& statement) {
+        if (statement.index == kConst || statement.index == kFaddr) ConstantNames(LineOf(module, statement));
+        if (statement.index == kString) StringEscapes(LineOf(module, statement));
+    }
+
+    // Only loads and stores, branches and what follows a LUI can warn.
+    void InstructionLine(const SourceModule& module, const Statement& statement, const Statement* lui) {
+        const uint8_t rows = statement.index < kInstructionCount ? kSearchedRows[statement.index] : 0;
+        const bool pairs = complete_ && lui != nullptr;
+        if (rows == 0 && !pairs) return;
+        const Instruction current = LineOf(module, statement);
+        if ((rows & kAccessRow) != 0) AccessWidth(current);
+        if ((rows & kBranchRow) != 0) AbsoluteTarget(current);
+        if (pairs) HalvesPair(LineOf(module, *lui), current);
     }
 
     // const and faddr: each name defined.
@@ -349,8 +372,6 @@ private:
     const KnownVariables& variables_;
     const bool complete_;
     std::vector<BuildWarning> warnings_;
-    Instruction last_;
-    const Instruction* previous_ = nullptr;
 };
 
 }  // namespace

@@ -31,24 +31,19 @@ int32_t HighHalf(int32_t v) { return (v >> 16) + ((v & 0xFFFF) >= 0x8000 ? 1 : 0
 int32_t HighHalfDirect(int32_t v) { return v >> 16; }
 int32_t LowHalf(int32_t v) { return v & 0xFFFF; }
 
-WrittenName ReadWrittenName(const SymbolLookup& symbols, const Operand& operand) {
+namespace {
+
+// ReadWrittenName for a name that is no symbol as a whole.
+WrittenName HalfOf(const SymbolLookup& symbols, const Operand& operand) {
     const std::string_view text = operand.token;
-    if (const Symbol* symbol = symbols.Find(text)) return {text, Suffix::None, symbol};
     if (operand.suffix == Suffix::None) return {text, Suffix::None, nullptr};
     const std::string_view base = text.substr(0, text.size() - 3);
     return {base, operand.suffix, symbols.Find(base)};
 }
 
-ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, const Operand& operand, const ValueRule& rule) {
+// ProbeValue for a name as the rule reads it.
+ValueProbe ProbeName(uint32_t codeStart, const WrittenName& name, const ValueRule& rule) {
     ValueProbe probe;
-    if (rule.numbers && operand.isNumber) {
-        probe.noDigits = operand.noDigits;
-        probe.defined = true;
-        probe.value = static_cast<int32_t>(operand.number);
-        return probe;
-    }
-    const WrittenName name = rule.halves ? ReadWrittenName(symbols, operand)
-                                         : WrittenName{operand.token, Suffix::None, symbols.Find(operand.token)};
     probe.name = name.base;
     probe.suffix = name.suffix;
     if (name.symbol == nullptr) return probe;
@@ -75,13 +70,31 @@ ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, const Ope
     return probe;
 }
 
+}  // namespace
+
+WrittenName ReadWrittenName(const SymbolLookup& symbols, const Operand& operand) {
+    if (const Symbol* symbol = symbols.Find(operand.token)) return {operand.token, Suffix::None, symbol};
+    return HalfOf(symbols, operand);
+}
+
+ValueProbe ProbeValue(const SymbolLookup& symbols, uint32_t codeStart, const Operand& operand, const ValueRule& rule) {
+    if (rule.numbers && operand.isNumber) {
+        ValueProbe probe;
+        probe.noDigits = operand.noDigits;
+        probe.defined = true;
+        probe.value = static_cast<int32_t>(operand.number);
+        return probe;
+    }
+    const WrittenName name = rule.halves ? ReadWrittenName(symbols, operand)
+                                         : WrittenName{operand.token, Suffix::None, symbols.Find(operand.token)};
+    return ProbeName(codeStart, name, rule);
+}
+
 namespace {
 
-// ProbeValue, raising "Number syntax error" for a number without digits and
-// "Constant name is not define" for an unknown name.
-ValueProbe Resolve(const OperandEnv& env, const Operand& operand, const ValueRule& rule) {
-    env.Mark(operand.token);
-    ValueProbe v = ProbeValue(env.symbols, env.codeStart, operand, rule);
+// Raises "Number syntax error" for a number without digits and "Constant
+// name is not define" for an unknown name; notes a name's use.
+ValueProbe Checked(const OperandEnv& env, const ValueProbe& v) {
     if (v.noDigits) env.Raise(&errStruct::valueError, 2);
     if (!v.defined) {
         env.err.subject.assign(v.name);
@@ -91,6 +104,39 @@ ValueProbe Resolve(const OperandEnv& env, const Operand& operand, const ValueRul
     return v;
 }
 
+// ProbeValue, placed at the operand and checked.
+ValueProbe Resolve(const OperandEnv& env, const Operand& operand, const ValueRule& rule) {
+    env.Mark(operand.token);
+    return Checked(env, ProbeValue(env.symbols, env.codeStart, operand, rule));
+}
+
+// Most names that the passes resolve are symbols as written, without a half:
+// such a name is looked up once, and placed and noted as Resolve would. For
+// a number `symbol` is null and `name` false.
+struct WholeName {
+    const Symbol* symbol = nullptr;
+    bool name = false;
+};
+// Kept apart: few builds note the uses, and the path of those that do not
+// then saves no registers for it.
+[[gnu::noinline]] void NoteWholeUse(const OperandEnv& env, std::string_view name) { env.NoteUse(name); }
+
+WholeName FindWhole(const OperandEnv& env, const Operand& operand) {
+    if (operand.isNumber) return {};
+    const Symbol* symbol = env.symbols.Find(operand.token);
+    if (symbol == nullptr) return {nullptr, true};
+    env.Mark(operand.token);
+    if (env.uses != nullptr) NoteWholeUse(env, operand.token);
+    return {symbol, true};
+}
+
+// Resolve after FindWhole found no symbol: a name is then none as a whole.
+ValueProbe ResolveRest(const OperandEnv& env, const Operand& operand, const WholeName& whole, const ValueRule& rule) {
+    if (!whole.name) return Resolve(env, operand, rule);
+    env.Mark(operand.token);
+    return Checked(env, ProbeName(env.codeStart, HalfOf(env.symbols, operand), rule));
+}
+
 }  // namespace
 
 ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool labelAddresses) {
@@ -98,7 +144,12 @@ ResolvedValue ResolveValue(const OperandEnv& env, std::string_view text, bool la
 }
 
 ResolvedValue ResolveSymbolValue(const OperandEnv& env, const Operand& operand, LabelValue labels) {
-    const ValueProbe v = Resolve(env, operand, {labels});
+    const WholeName whole = FindWhole(env, operand);
+    if (const Symbol* s = whole.symbol) {
+        const bool address = labels == LabelValue::Address && s->kind == kLabel;
+        return {address ? static_cast<int32_t>(LabelAddress(env.codeStart, s->value)) : s->value, s->kind};
+    }
+    const ValueProbe v = ResolveRest(env, operand, whole, {labels});
     return {v.value, v.kind};
 }
 
@@ -107,15 +158,41 @@ ResolvedValue ResolveDataValue(const OperandEnv& env, std::string_view text, uin
     return {v.value, v.kind};
 }
 
-LayoutValue ResolveLayoutValue(const OperandEnv& env, const Operand& operand) {
-    const ValueProbe v = Resolve(env, operand, {LabelValue::WordIndex, true, true, true});
+namespace {
+
+// ResolveLayoutValue for a name, or a number without digits.
+[[gnu::noinline]] LayoutValue ResolveLayoutName(const OperandEnv& env, const Operand& operand) {
+    const WholeName whole = FindWhole(env, operand);
+    if (const Symbol* s = whole.symbol) return {s->value, s->kind, false};
+    const ValueProbe v = ResolveRest(env, operand, whole, {LabelValue::WordIndex, true, true, true});
     return {v.value, v.kind, v.deferred};
 }
 
+}  // namespace
+
+// Nearly every value that the reader resolves is a number: that path is kept
+// apart from the names', so that it saves no registers.
+LayoutValue ResolveLayoutValue(const OperandEnv& env, const Operand& operand) {
+    if (!operand.isNumber || operand.noDigits) return ResolveLayoutName(env, operand);
+    env.Mark(operand.token);
+    return {static_cast<int32_t>(operand.number), kConstant, false};
+}
+
+namespace {
+
+// TryResolveValue for a name that is no symbol as a whole.
+[[gnu::noinline]] ProbedValue TryHalf(const SymbolLookup& symbols, const Operand& operand) {
+    const ValueProbe v = ProbeName(0, HalfOf(symbols, operand), {});
+    return {v.defined, v.value, v.kind, v.suffix != Suffix::None};
+}
+
+}  // namespace
+
 ProbedValue TryResolveValue(const SymbolLookup& symbols, const Operand& operand) {
     if (operand.token.empty()) return {};
-    const ValueProbe v = ProbeValue(symbols, 0, operand, {});
-    return {v.defined, v.value, v.kind, v.suffix != Suffix::None};
+    if (operand.isNumber) return {true, static_cast<int32_t>(operand.number), kConstant, false};
+    if (const Symbol* s = symbols.Find(operand.token)) return {true, s->value, s->kind, false};
+    return TryHalf(symbols, operand);
 }
 
 ResolvedValue ResolveBranchValue(const OperandEnv& env, const TypedOperand& target) {

@@ -35,8 +35,9 @@ TEST(SymbolTable, NamesThatDifferOnlyInsideStayApart) {
 }
 
 // A name keeps the place of its first definition when its value is written
-// again (a variable's provisional address, then its final one); the
-// references of the parts of a build come out by place, each place once.
+// again (a variable's provisional address, then its final one) or when it
+// is defined again as a new name, which fails; the references of the parts
+// of a build come out by place, each place once.
 TEST(SymbolTable, DefinitionPlacesAndReferences) {
     SymbolTable table;
     table.Define("v", 0x100, kVariable, {4, 6, 7});
@@ -47,6 +48,15 @@ TEST(SymbolTable, DefinitionPlacesAndReferences) {
     EXPECT_EQ(std::vector<int32_t>({v.line, v.column, v.endColumn}), std::vector<int32_t>({4, 6, 7}));
     EXPECT_EQ(table.DefinitionOf("lbl").line, 9);
     EXPECT_EQ(table.DefinitionOf("none").line, -1);
+    // A name that must be new is defined only when it is: the one defined
+    // already keeps its value, its kind and its place.
+    EXPECT_FALSE(table.DefineNew("lbl", 7, kVariable, {20, 1, 4}));
+    EXPECT_EQ(table.Find("lbl")->value, 2);
+    EXPECT_EQ(table.Find("lbl")->kind, kLabel);
+    EXPECT_EQ(table.DefinitionOf("lbl").line, 9);
+    EXPECT_TRUE(table.DefineNew("lbl2", 7, kLabel, {20, 1, 5}));
+    EXPECT_EQ(table.Find("lbl2")->value, 7);
+    EXPECT_EQ(table.DefinitionOf("lbl2").line, 20);
 
     const std::string text = "lbl v lbl";
     const std::string_view names(text);

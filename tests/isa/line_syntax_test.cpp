@@ -1,6 +1,9 @@
 // Tokens, hexadecimal numbers and operand values.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "assembler/build_result.h"
 #include "isa/line_syntax.h"
 #include "isa/operand_rules.h"
@@ -271,6 +274,91 @@ TEST_F(Resolve, EveryPlaceReadsTheHalvesRuleOnce) {
         ADD_FAILURE();
     } catch (const errStruct& e) {
         EXPECT_EQ(e.directiveError, 4);
+    }
+}
+
+// The resolvers of the passes look a name up as written before its halves
+// and read numbers apart; for every kind of operand each gives what the one
+// value rule gives, places the operand, notes a name's use and raises the
+// same errors.
+TEST_F(Resolve, ResolversAgreeWithTheValueRule) {
+    a.layout.codeStart = 0x80010000;
+    a.DefineConstant("k", 0x12348000);
+    a.DefineLabel("lbl", 0x2000);
+    a.DefineVariable("var", static_cast<int32_t>(0x80020000));
+    a.DefineConstant("whole_lo", 0x5678);
+    const std::string line = "LI t0, ";
+    for (const char* token : {"10", "abc", "0x", "-", "k", "k_hi", "lbl", "lbl_lo", "lbl_hd", "var", "var_hi",
+                              "whole_lo", "none", "none_lo"}) {
+        const std::string text = line + token;
+        const Operand operand = ReadOperand(std::string_view(text).substr(line.size()));
+        struct Outcome {
+            int32_t value = 0;
+            int32_t kind = 0;
+            bool deferred = false;
+            int32_t valueError = 0;
+            int32_t constantError = 0;
+            std::string subject;
+            int32_t column = 0;
+            std::vector<std::string> uses;
+        };
+        // What the rule says, as Resolve raises it.
+        const auto expected = [&](const ValueRule& rule) {
+            const ValueProbe v = ProbeValue(a.symbolTable, a.layout.codeStart, operand, rule);
+            Outcome o;
+            o.column = static_cast<int32_t>(line.size()) + 1;
+            if (v.noDigits) {
+                o.valueError = 2;
+            } else if (!v.defined) {
+                o.constantError = 1;
+                o.subject = std::string(v.name);
+            } else {
+                o = {v.value, v.kind, v.deferred, 0, 0, {}, o.column, {}};
+                if (!v.name.empty()) o.uses.emplace_back(v.name);
+            }
+            return o;
+        };
+        const auto outcome = [&](const auto& resolve) {
+            err = errStruct{};
+            std::vector<SymbolUse> uses;
+            const OperandEnv env{a.symbolTable, err, 0, a.layout.codeStart, kBuildError, text, 0, &uses};
+            Outcome o;
+            try {
+                const auto v = resolve(env);
+                o.value = v.value;
+                o.kind = v.kind;
+                if constexpr (requires { v.deferred; }) o.deferred = v.deferred;
+            } catch (const errStruct& e) {
+                o.valueError = e.valueError;
+                o.constantError = e.constantError;
+                o.subject = e.subject;
+            }
+            o.column = err.column;
+            for (const SymbolUse& u : uses) o.uses.emplace_back(u.name);
+            return o;
+        };
+        const auto same = [&](const Outcome& got, const Outcome& want, const char* resolver) {
+            EXPECT_EQ(got.value, want.value) << token << " " << resolver;
+            EXPECT_EQ(got.kind, want.kind) << token << " " << resolver;
+            EXPECT_EQ(got.deferred, want.deferred) << token << " " << resolver;
+            EXPECT_EQ(got.valueError, want.valueError) << token << " " << resolver;
+            EXPECT_EQ(got.constantError, want.constantError) << token << " " << resolver;
+            EXPECT_EQ(got.subject, want.subject) << token << " " << resolver;
+            EXPECT_EQ(got.column, want.column) << token << " " << resolver;
+            EXPECT_EQ(got.uses, want.uses) << token << " " << resolver;
+        };
+        for (const LabelValue labels : {LabelValue::WordIndex, LabelValue::HalvedAddress, LabelValue::Address}) {
+            same(outcome([&](const OperandEnv& env) { return ResolveSymbolValue(env, operand, labels); }),
+                 expected({labels}), "symbol value");
+        }
+        same(outcome([&](const OperandEnv& env) { return ResolveLayoutValue(env, operand); }),
+             expected({LabelValue::WordIndex, true, true, true}), "layout value");
+        const ValueProbe field = ProbeValue(a.symbolTable, 0, operand, {});
+        const ProbedValue tried = TryResolveValue(a.symbolTable, operand);
+        EXPECT_EQ(tried.resolved, field.defined) << token;
+        EXPECT_EQ(tried.value, field.value) << token;
+        EXPECT_EQ(tried.kind, field.kind) << token;
+        EXPECT_EQ(tried.suffix, field.suffix != Suffix::None) << token;
     }
 }
 
