@@ -15,7 +15,8 @@
 namespace vexa {
 namespace line_rules {
 
-// The register count of each row, looked up once for each line.
+// The register count of each row (RegisterCount), looked up once for each
+// line; the words of the lines read without symbols take theirs from it too.
 inline constexpr std::array<uint8_t, kInstructionCount> kRegisterCounts = [] {
     std::array<uint8_t, kInstructionCount> counts{};
     for (size_t i = 0; i < kInstructionCount; ++i) counts[i] = static_cast<uint8_t>(RegisterCount(InstructionTable[i]));
