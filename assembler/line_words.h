@@ -4,7 +4,6 @@
 // is left to the passes.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -60,7 +59,7 @@ inline constexpr std::array<RowFacts, kInstructionCount> kRowFacts = [] {
     std::array<RowFacts, kInstructionCount> facts{};
     for (size_t i = 0; i < kInstructionCount; ++i) {
         const InstructionDef& row = InstructionTable[i];
-        facts[i] = {static_cast<uint8_t>(std::min<uint32_t>(RegisterCount(row), 3)), LoadsWithDelay(row)};
+        facts[i] = {line_rules::kRegisterCounts[i], LoadsWithDelay(row)};
     }
     return facts;
 }();

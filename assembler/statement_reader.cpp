@@ -29,10 +29,11 @@ struct LineFacts {
 };
 
 #if defined(__SSE2__)
-// The bytes of the sixteen at `p` that equal `c`, one bit each.
+// The bytes of the chunk that equal `c`, one bit each.
 inline uint32_t BytesEqual(__m128i chunk, char c) {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
 }
+// The sixteen bytes at `p`.
 inline __m128i Chunk16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 #endif
 

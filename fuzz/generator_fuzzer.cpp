@@ -3,7 +3,9 @@
 // A generated line must be the 8 digits, the direction marker and the text
 // as typed, and Reverse must give the bytes of Forward in reverse order.
 // When the same line, built as a one-line source, gives one word, that word
-// must be the generated one: with numbers only, both parsers agree.
+// must be the generated one: with numbers only, both parsers agree. And
+// when the statement reader encodes the line as it reads it, its words must
+// be those that the passes' rules give the line.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +16,12 @@
 #include <string>
 #include <string_view>
 
+#include "assembler/line_words.h"
 #include "fuzz/fuzz_support.h"
 #include "isa/instruction_table.h"
 #include "isa/line_syntax.h"
+#include "isa/operand_rules.h"
+#include "isa/word_encoder.h"
 
 namespace {
 
@@ -83,7 +88,48 @@ void CompareWithBuild(vexa::fuzz::FuzzApp& f, std::string_view text, uint32_t ge
     }
 }
 
+// The words of the passes' rules for a line of numbers and registers (no
+// symbol is defined) at word index 5 of the code; false when they fault it.
+bool WordsOfTheRules(uint32_t row, std::string_view operands, uint32_t (&words)[2], uint32_t& count) {
+    const vexa::NoSymbols symbols;
+    vexa::errStruct err;
+    const vexa::OperandEnv env{symbols, err, 0, 0x80010000u, vexa::kBuildError, operands, 0};
+    vexa::InstructionRecord record;
+    vexa::InstructionRecord lui;
+    try {
+        const bool twoWords = vexa::ParseOperands(env, row, operands, vexa::BuildContext(5, 0), record, lui);
+        if (vexa::HasMarks(err) || record.pending || (twoWords && lui.pending)) return false;
+        count = 0;
+        if (twoWords) words[count++] = vexa::PackWord(lui);
+        words[count++] = vexa::PackWord(record);
+        return true;
+    } catch (const vexa::errStruct&) {
+        return false;
+    }
+}
+
+void CompareReaderWithRules(std::string_view text) {
+    const std::string source = AsSourceLine(text);
+    std::string_view line = source;
+    line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ')));
+    const uint32_t row = vexa::FindMnemonic(line);
+    if (row == vexa::kEndMarkerIndex) return;
+    const std::string_view operands = vexa::OperandsAfterMnemonic(line);
+    vexa::LineEncoder encoder;
+    vexa::LineWords read;
+    if (!encoder.Encode(row, operands, read)) return;
+    uint32_t words[2] = {};
+    uint32_t count = 0;
+    if (!WordsOfTheRules(row, operands, words, count)) Fail("the passes fault a line that the reader encodes", text);
+    if (count != read.count || words[0] != read.word[0] || (count == 2 && words[1] != read.word[1])) {
+        std::fprintf(stderr, "read %08x %08x (%u), rules %08x %08x (%u)\n", read.word[0], read.word[1], read.count,
+                     words[0], words[1], count);
+        Fail("the reader and the passes' rules give other words", text);
+    }
+}
+
 void GenerateBoth(vexa::fuzz::FuzzApp& f, std::string_view text) {
+    CompareReaderWithRules(text);
     auto forward = f.app.Generate(text, vexa::Direction::Forward);
     auto reverse = f.app.Generate(text, vexa::Direction::Reverse);
     if (forward.has_value() != reverse.has_value()) Fail("only one direction was generated", text);

@@ -14,7 +14,7 @@
 namespace vexa {
 
 // Next operand token; the view is advanced past it (its terminator stays).
-// Inline: every operand of every line that names a symbol is cut by it.
+// Inline: the operand readers cut every token but a register's by it.
 [[gnu::always_inline]] inline std::string_view NextToken(std::string_view& line) {
     const char* p = line.data();
     const char* const end = p + line.size();

@@ -33,6 +33,11 @@ inline bool TokenPlace(std::string_view text, int32_t textColumn, std::string_vi
     return true;
 }
 
+// True when a register of the line is marked as faulty.
+inline bool HasRegisterMarks(const errStruct& err) {
+    return err.reg1Error != 0 || err.reg2Error != 0 || err.reg3Error != 0;
+}
+
 struct OperandEnv {
     const SymbolLookup& symbols;
     errStruct& err;
@@ -55,7 +60,7 @@ struct OperandEnv {
     // register fault of a line keeps its place. A view of another text
     // places nothing.
     void Mark(std::string_view token) const {
-        if (err.reg1Error != 0 || err.reg2Error != 0 || err.reg3Error != 0) return;
+        if (HasRegisterMarks(err)) return;
         MarkAlways(token);
     }
     void MarkAlways(std::string_view token) const {
@@ -86,8 +91,7 @@ struct OperandEnv {
 
 // True when register errors or other marks of a line wait to be thrown.
 inline bool HasMarks(const errStruct& err) {
-    return err.reg1Error != 0 || err.reg2Error != 0 || err.reg3Error != 0 || err.evenError != 0 ||
-           err.instructionError != 0;
+    return HasRegisterMarks(err) || err.evenError != 0 || err.instructionError != 0;
 }
 
 // Clears the marks of the last line before a new line is read.

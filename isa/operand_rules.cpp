@@ -79,8 +79,8 @@ int32_t ComputeBranchOffset(const OperandEnv& env, int32_t value, int32_t kind, 
 }
 
 bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view operands, const OperandContext& context,
-                   InstructionRecord& rec, InstructionRecord& extra, std::string_view* offsetToken) {
-    return line_rules::ParseLine(env, index, operands, context, rec, extra, offsetToken);
+                   InstructionRecord& rec, InstructionRecord& extra) {
+    return line_rules::ParseLine(env, index, operands, context, rec, extra, nullptr);
 }
 
 }  // namespace vexa

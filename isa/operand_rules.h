@@ -43,15 +43,15 @@ enum Fixup : uint8_t {
 // into a typed operand, in the order the row's shape or pseudo form takes
 // them, and the rules consume those. Register errors are marked, not
 // thrown; the caller throws them at the end of the line. Returns true when
-// the line takes the two-word form. `offsetToken`, when given, receives the
-// offset of a load or store of a build as written (empty for (base) alone).
+// the line takes the two-word form.
 bool ParseOperands(const OperandEnv& env, uint32_t index, std::string_view operands, const OperandContext& context,
-                   InstructionRecord& rec, InstructionRecord& extra, std::string_view* offsetToken = nullptr);
+                   InstructionRecord& rec, InstructionRecord& extra);
 
-// ParseOperands in a build for the lines that may name no symbol, with
-// every name read as a constant 0 and noted: the rules then run to their end
-// as for a defined name (no exception for the many lines that name labels).
-// One reader serves the lines of a module.
+// ParseOperands in a build for the lines that may name no symbol: its names
+// wait (OperandEnv::namesWait), so a rule asks the lookup for a name, which
+// notes that one was asked, and goes no further with it (no exception for
+// the many lines that name labels). A name that a rule resolves all the same
+// reads as a constant 0. One reader serves the lines of a module.
 class AloneLineReader {
 public:
     AloneLineReader() = default;

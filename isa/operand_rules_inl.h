@@ -15,7 +15,8 @@
 namespace vexa {
 namespace line_rules {
 
-// The register count of each row, looked up once for each line.
+// The register count of each row (RegisterCount), looked up once for each
+// line; the words of the lines read without symbols take theirs from it too.
 inline constexpr std::array<uint8_t, kInstructionCount> kRegisterCounts = [] {
     std::array<uint8_t, kInstructionCount> counts{};
     for (size_t i = 0; i < kInstructionCount; ++i) counts[i] = static_cast<uint8_t>(RegisterCount(InstructionTable[i]));
@@ -56,7 +57,7 @@ struct LineParser {
     [[gnu::always_inline]] int32_t Register(std::string_view token, int32_t number) {
         if (number >= 0) return CountRegister(number, env.err, env.line);
         // The first register fault of a line keeps its place.
-        const bool marked = env.err.reg1Error != 0 || env.err.reg2Error != 0 || env.err.reg3Error != 0;
+        const bool marked = HasRegisterMarks(env.err);
         CountRegister(number, env.err, env.line);
         if (!marked) env.MarkAlways(token);
         return number;

@@ -2,7 +2,6 @@
 #include "isa/word_encoder.h"
 
 namespace vexa {
-using word_fields::U;
 
 void CheckImmediate16(const OperandEnv& env, int32_t value) {
     if (value < -0x10000 || value > 0xFFFF) env.Raise(&errStruct::valueError, 4);
@@ -13,7 +12,7 @@ void CheckUpperBound(const OperandEnv& env, int32_t value, int32_t maximum) {
 }
 
 void CheckJumpTarget(const OperandEnv& env, int32_t value) {
-    if ((U(value) & 0x0FFFFFFFu) > 0x3FFFFFFu) env.Raise(&errStruct::valueError, 4);
+    if ((static_cast<uint32_t>(value) & 0x0FFFFFFFu) > 0x3FFFFFFu) env.Raise(&errStruct::valueError, 4);
 }
 
 }  // namespace vexa

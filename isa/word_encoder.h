@@ -10,12 +10,6 @@
 
 namespace vexa {
 
-// The fields of a word: a register's five bits, a value's bits.
-namespace word_fields {
-constexpr uint32_t R(int32_t x) { return static_cast<uint32_t>(x) & 0x1Fu; }
-constexpr uint32_t U(int32_t x) { return static_cast<uint32_t>(x); }
-}  // namespace word_fields
-
 // What a word is made of: its row and operand fields, as an
 // InstructionRecord holds them.
 struct WordFields {

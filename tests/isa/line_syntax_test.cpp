@@ -36,7 +36,9 @@ TEST(LineSyntax, ReadOperand) {
                  {"-", true, 0, true, Suffix::None},        {"", true, 0, true, Suffix::None},
                  {"face", true, 0xFACE, false, Suffix::None}, {"k_lo", false, 0, false, Suffix::Lo},
                  {"k_hi", false, 0, false, Suffix::Hi},     {"k_hd", false, 0, false, Suffix::Hd},
-                 {"_hd", false, 0, false, Suffix::None},    {"k_xx", false, 0, false, Suffix::None}};
+                 {"_hd", false, 0, false, Suffix::None},    {"k_xx", false, 0, false, Suffix::None},
+                 {"0x-", true, 0, false, Suffix::None},     {"-0x", false, 0, false, Suffix::None},
+                 {"0x-5", true, 0xFFFFFFFB, false, Suffix::None}};
     for (const Case& c : cases) {
         const Operand operand = ReadOperand(c.token);
         EXPECT_EQ(operand.token, c.token);
