@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "isa/instruction_record.h"
 #include "isa/instruction_table.h"
@@ -19,56 +20,62 @@ struct WordFields {
     int32_t op3 = 0;
 };
 
-// Where an encoding letter puts each operand field: its bits (a register's
-// five, a value's 16, 20, 25 or 26) and how far they are shifted, with the
-// bits of the row's code that the word always has.
+// Where an encoding letter puts the row's code and each operand field: the
+// bits kept (a register's five, a value's 16, 20, 25 or 26) and how far
+// they are shifted, with the bits that every word of the layout has.
 namespace word_layouts {
 struct FieldPlace {
     uint32_t mask = 0;  // 0: the field is not in the word
     uint8_t shift = 0;
 };
 struct WordLayout {
-    uint8_t codeShift = 0;
-    uint32_t codeMask = 0;  // of the row's code, before its shift
-    uint32_t fixed = 0;     // bits of every word of the layout
+    FieldPlace code;
+    uint32_t fixed = 0;
     FieldPlace op1, op2, op3;
 };
 constexpr FieldPlace Reg(uint8_t shift) { return {0x1Fu, shift}; }
-constexpr FieldPlace Value(uint32_t mask, uint8_t shift = 0) { return {mask, shift}; }
+constexpr FieldPlace Bits(uint32_t mask, uint8_t shift = 0) { return {mask, shift}; }
 constexpr FieldPlace None() { return {}; }
+constexpr FieldPlace kFunction = Bits(0x3F);        // the low six bits of an R-type word
+constexpr FieldPlace kOpcode = Bits(0x3F, 26);      // the top six bits
+constexpr FieldPlace kCoprocessor = Bits(0x7FF, 21);  // opcode and rs of a coprocessor move
 
-// One row per bit layout, by encoding letter.
+constexpr uint32_t Place(int32_t field, FieldPlace place) {
+    return (static_cast<uint32_t>(field) & place.mask) << place.shift;
+}
+
+// One entry per bit layout, with the encoding letters that use it.
 struct LetterLayout {
-    char letter;
+    std::string_view letters;
     WordLayout layout;
 };
 inline constexpr LetterLayout kLetterLayouts[] = {
-    {'0', {0, 0x3F, 0, Reg(11), Reg(21), Reg(16)}},
-    {'2', {0, 0x3F, 0, Reg(11), Reg(21), Reg(16)}},
-    {'1', {26, 0xFFFFFFFFu, 0, Reg(16), Reg(21), Value(0xFFFF)}},
-    {'C', {26, 0xFFFFFFFFu, 0, Reg(16), Reg(21), Value(0xFFFF)}},
-    {'3', {16, 0x1F, 1u << 26, Reg(21), None(), Value(0xFFFF)}},
-    {'4', {26, 0xFFFFFFFFu, 0, Reg(21), None(), Value(0xFFFF)}},
-    {'5', {0, 0x3F, 0, None(), None(), Value(0xFFFFF, 6)}},
-    {'6', {21, 0xFFFFFFFFu, 0, Reg(16), Reg(11), None()}},
-    {'7', {26, 0xFFFFFFFFu, 1u << 25, None(), None(), Value(0x1FFFFFF)}},
-    {'8', {0, 0x3F, 0, Reg(21), Reg(16), None()}},
-    {'9', {26, 0xFFFFFFFFu, 0, None(), None(), Value(0x3FFFFFF)}},
-    {'A', {0, 0x3F, 0, Reg(11), Reg(21), None()}},
-    {'B', {0, 0x3F, 0, Reg(21), None(), None()}},
-    {'D', {26, 0xFFFFFFFFu, 0, Reg(16), None(), Value(0xFFFF)}},
-    {'E', {0, 0x3F, 0, Reg(11), None(), None()}},
-    {'F', {0, 0x3F, 0, Reg(11), Reg(16), Reg(6)}},
-    {'G', {0, 0x3F, 0x42000000u, None(), None(), None()}},
-    {'I', {0, 0x3F, 0, Reg(11), Reg(16), Reg(21)}},
-    {'J', {26, 0xFFFFFFFFu, 0, Reg(21), Reg(16), Value(0xFFFF)}},
+    {"02", {kFunction, 0, Reg(11), Reg(21), Reg(16)}},
+    {"1C", {kOpcode, 0, Reg(16), Reg(21), Bits(0xFFFF)}},
+    {"3", {Bits(0x1F, 16), 1u << 26, Reg(21), None(), Bits(0xFFFF)}},
+    {"4", {kOpcode, 0, Reg(21), None(), Bits(0xFFFF)}},
+    {"5", {kFunction, 0, None(), None(), Bits(0xFFFFF, 6)}},
+    {"6", {kCoprocessor, 0, Reg(16), Reg(11), None()}},
+    {"7", {kOpcode, 1u << 25, None(), None(), Bits(0x1FFFFFF)}},
+    {"8", {kFunction, 0, Reg(21), Reg(16), None()}},
+    {"9", {kOpcode, 0, None(), None(), Bits(0x3FFFFFF)}},
+    {"A", {kFunction, 0, Reg(11), Reg(21), None()}},
+    {"B", {kFunction, 0, Reg(21), None(), None()}},
+    {"D", {kOpcode, 0, Reg(16), None(), Bits(0xFFFF)}},
+    {"E", {kFunction, 0, Reg(11), None(), None()}},
+    {"F", {kFunction, 0, Reg(11), Reg(16), Reg(6)}},
+    {"G", {kFunction, 0x42000000u, None(), None(), None()}},
+    {"I", {kFunction, 0, Reg(11), Reg(16), Reg(21)}},
+    {"J", {kOpcode, 0, Reg(21), Reg(16), Bits(0xFFFF)}},
 };
+// 'K' has no word.
+inline constexpr char kNoWordLetter = 'K';
 
-constexpr WordLayout LayoutOfLetter(char letter) {
+constexpr const WordLayout* LayoutOfLetter(char letter) {
     for (const LetterLayout& entry : kLetterLayouts) {
-        if (entry.letter == letter) return entry.layout;
+        if (entry.letters.find(letter) != std::string_view::npos) return &entry.layout;
     }
-    return {0, 0, 0, None(), None(), None()};  // 'K' and any other: no word
+    return nullptr;
 }
 
 // Each row's layout with its code already in place.
@@ -80,16 +87,23 @@ inline constexpr std::array<RowLayout, kInstructionCount> kRowLayouts = [] {
     std::array<RowLayout, kInstructionCount> rows{};
     for (size_t i = 0; i < kInstructionCount; ++i) {
         const InstructionDef& row = InstructionTable[i];
-        const WordLayout layout = LayoutOfLetter(row.encoding);
-        rows[i] = {layout.fixed | ((row.code & layout.codeMask) << layout.codeShift), layout.op1, layout.op2,
-                   layout.op3};
+        if (const WordLayout* layout = LayoutOfLetter(row.encoding)) {
+            rows[i] = {layout->fixed | Place(static_cast<int32_t>(row.code), layout->code), layout->op1, layout->op2,
+                       layout->op3};
+        }
     }
     return rows;
 }();
 
-constexpr uint32_t Place(int32_t field, FieldPlace place) {
-    return (static_cast<uint32_t>(field) & place.mask) << place.shift;
-}
+// Every row's letter has a layout, or is the one without a word, and every
+// row's code fits the place its layout gives it.
+static_assert([] {
+    for (const InstructionDef& row : InstructionTable) {
+        const WordLayout* layout = LayoutOfLetter(row.encoding);
+        if (layout == nullptr ? row.encoding != kNoWordLetter : (row.code & ~layout->code.mask) != 0) return false;
+    }
+    return true;
+}());
 }  // namespace word_layouts
 
 // The word of the fields by their row's layout; 0 for an index past the
