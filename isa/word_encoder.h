@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "isa/instruction_record.h"
@@ -71,11 +73,15 @@ inline constexpr LetterLayout kLetterLayouts[] = {
 // 'K' has no word.
 inline constexpr char kNoWordLetter = 'K';
 
-constexpr const WordLayout* LayoutOfLetter(char letter) {
-    for (const LetterLayout& entry : kLetterLayouts) {
-        if (entry.letters.find(letter) != std::string_view::npos) return &entry.layout;
+// The entry of `letter` in kLetterLayouts, or kNoLayout. An index, not a
+// pointer: a pointer into the table is no constant to compare under the
+// sanitizers.
+inline constexpr size_t kNoLayout = std::size(kLetterLayouts);
+constexpr size_t LayoutOfLetter(char letter) {
+    for (size_t i = 0; i < std::size(kLetterLayouts); ++i) {
+        if (kLetterLayouts[i].letters.find(letter) != std::string_view::npos) return i;
     }
-    return nullptr;
+    return kNoLayout;
 }
 
 // Each row's layout with its code already in place.
@@ -87,10 +93,10 @@ inline constexpr std::array<RowLayout, kInstructionCount> kRowLayouts = [] {
     std::array<RowLayout, kInstructionCount> rows{};
     for (size_t i = 0; i < kInstructionCount; ++i) {
         const InstructionDef& row = InstructionTable[i];
-        if (const WordLayout* layout = LayoutOfLetter(row.encoding)) {
-            rows[i] = {layout->fixed | Place(static_cast<int32_t>(row.code), layout->code), layout->op1, layout->op2,
-                       layout->op3};
-        }
+        const size_t entry = LayoutOfLetter(row.encoding);
+        if (entry == kNoLayout) continue;
+        const WordLayout& layout = kLetterLayouts[entry].layout;
+        rows[i] = {layout.fixed | Place(static_cast<int32_t>(row.code), layout.code), layout.op1, layout.op2, layout.op3};
     }
     return rows;
 }();
@@ -99,8 +105,11 @@ inline constexpr std::array<RowLayout, kInstructionCount> kRowLayouts = [] {
 // row's code fits the place its layout gives it.
 static_assert([] {
     for (const InstructionDef& row : InstructionTable) {
-        const WordLayout* layout = LayoutOfLetter(row.encoding);
-        if (layout == nullptr ? row.encoding != kNoWordLetter : (row.code & ~layout->code.mask) != 0) return false;
+        const size_t entry = LayoutOfLetter(row.encoding);
+        if (entry == kNoLayout ? row.encoding != kNoWordLetter
+                               : (row.code & ~kLetterLayouts[entry].layout.code.mask) != 0) {
+            return false;
+        }
     }
     return true;
 }());
